@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/backend.hpp"
+#include "core/runtime/runtime.hpp"
+#include "shell/app.hpp"
+
+namespace shell::detail {
+
+// What the core knows of one window. The native window itself belongs to the backend.
+struct WindowRecord {
+  std::string label;
+  bool visible = false;
+  bool closed_by_person = false;
+};
+
+// The shared heart of an application: configuration, shared state, window registry, bridge dispatch and
+// the worker pool. Handles keep it alive; the backend reaches it through BackendHost on the UI thread.
+class AppCore final : public BackendHost, public std::enable_shared_from_this<AppCore> {
+ public:
+  AppCore(Context context, std::unordered_map<std::type_index, std::shared_ptr<void>> state,
+          CommandHandler handler, StartupHook startup, std::unique_ptr<Backend> backend);
+  ~AppCore() override;
+
+  // Takes the builder's state, handler and hook.
+  static std::shared_ptr<AppCore> create(Builder&& builder, Context context, std::unique_ptr<Backend> backend);
+
+  // Runs the event loop on the calling thread until it ends. Returns the process's exit status.
+  int run_loop();
+
+  // Thread-safe members used by handles.
+  std::optional<WindowId> find_window(std::string_view label) const;
+  Result<void> request_close(WindowId id, const std::string& label);
+  Result<void> request_show(WindowId id, const std::string& label);
+  std::shared_ptr<void> find_state(std::type_index type) const;
+  void spawn(Task task, std::string name);
+  const Context& context() const { return context_; }
+  bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_.load(); }
+  // Queues work for the UI thread; false once the loop has ended.
+  bool post(std::function<void()> task);
+
+  // BackendHost.
+  void on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
+                       std::unique_ptr<ReplyChannel> reply) override;
+  bool on_close_requested(WindowId window) override;
+  void on_window_destroyed(WindowId window) override;
+  AssetResponse serve_asset(std::string_view request_url, bool use_https) override;
+  const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
+
+  const std::string& bridge_key() const { return bridge_key_; }
+  Backend& backend() { return *backend_; }
+
+ private:
+  void start();
+  Result<void> create_windows();
+  WindowSetup setup_for(const WindowConfig& window) const;
+  void fail_startup(const Error& error);
+
+  Context context_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
+  CommandHandler handler_;
+  StartupHook startup_;
+  std::unique_ptr<Backend> backend_;
+  Runtime runtime_;
+
+  std::string bridge_key_;
+  std::vector<std::string> page_scripts_;
+
+  mutable std::mutex windows_mutex_;
+  std::map<WindowId, WindowRecord> windows_;
+
+  std::atomic<std::thread::id> ui_thread_{};
+  std::atomic<bool> loop_running_{false};
+  int exit_status_ = 0;
+};
+
+}  // namespace shell::detail

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/app_config.hpp"
+#include "shell/assets.hpp"
+#include "shell/error.hpp"
+#include "shell/window_config.hpp"
+
+namespace shell {
+using WindowId = std::uint32_t;
+}
+
+namespace shell::detail {
+
+// Where a page call's answer goes. The backend implements it on top of its engine's own value passing;
+// send() is called at most once, on the UI thread. Destroying a channel without sending leaves the
+// page's call unanswered.
+class ReplyChannel {
+ public:
+  virtual ~ReplyChannel() = default;
+  // `envelope` is a JSON object: {"ok": value} or {"err": "text"}.
+  virtual void send(std::string envelope) = 0;
+};
+
+// What the platform-neutral core offers a backend. Every member is called on the UI thread.
+class BackendHost {
+ public:
+  virtual ~BackendHost() = default;
+
+  // A message from the bridge script of a top-level document. `document_url` is the engine's URL of the
+  // committed document that sent it, never anything the message says.
+  virtual void on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
+                               std::unique_ptr<ReplyChannel> reply) = 0;
+
+  // The person asked to close a window (close button, keyboard). Returns whether to let it close.
+  virtual bool on_close_requested(WindowId window) = 0;
+
+  // A window is gone, whoever closed it.
+  virtual void on_window_destroyed(WindowId window) = 0;
+
+  // Answers a request of the local asset scheme.
+  // `use_https`: the window addresses local pages with https (Windows only; Linux has one origin).
+  virtual AssetResponse serve_asset(std::string_view request_url, bool use_https) = 0;
+
+  // The scripts added to every top-level document before its own scripts, in order.
+  virtual const std::vector<std::string>& page_scripts() const = 0;
+};
+
+// Everything a backend needs to create one window: its definition and the shell-wide settings.
+struct WindowSetup {
+  const WindowConfig* config = nullptr;
+  // The address the web view loads first (an app page already turned into a local-scheme URL).
+  std::string start_url;
+  // Per-user browser data folder shared by every web view; empty lets the engine choose.
+  std::string data_directory;
+  std::span<const std::uint8_t> icon_rgba;  // 32 x 32 RGBA
+  bool devtools = false;
+};
+
+// The platform half of the shell. One implementation per target; the headless one serves tests.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Runs the event loop on the calling thread, which becomes the UI thread. `on_ready` runs once on the
+  // loop as soon as it is running. Returns when quit() has been called.
+  virtual void run(BackendHost& host, std::function<void()> on_ready) = 0;
+
+  // Thread-safe. Queues `task` to run on the UI thread; false once the loop has ended.
+  virtual bool post(std::function<void()> task) = 0;
+
+  // UI thread only.
+  virtual Result<void> create_window(WindowId id, const WindowSetup& setup) = 0;
+  virtual Result<void> close_window(WindowId id) = 0;
+  virtual Result<void> show_window(WindowId id) = 0;
+  virtual void quit() = 0;
+
+  // The platform's per-user folder for application data (XDG data home, Local AppData), or empty.
+  virtual std::string user_data_root() const = 0;
+
+  virtual Platform platform() const = 0;
+};
+
+}  // namespace shell::detail

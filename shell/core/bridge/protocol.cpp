@@ -1,0 +1,88 @@
+#include "core/bridge/protocol.hpp"
+
+#include <array>
+#include <random>
+
+namespace shell::detail {
+namespace {
+
+Result<Bytes> decode_base64(std::string_view text) {
+  static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (text.size() % 4 != 0) return fail("bytes payload is not base64");
+  Bytes bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  std::uint32_t group = 0;
+  int bits = 0;
+  std::size_t padding = 0;
+  for (char c : text) {
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    const auto digit = alphabet.find(c);
+    if (digit == std::string_view::npos || padding > 0) return fail("bytes payload is not base64");
+    group = (group << 6) | static_cast<std::uint32_t>(digit);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<std::uint8_t>((group >> bits) & 0xFF));
+    }
+  }
+  if (padding > 2) return fail("bytes payload is not base64");
+  return bytes;
+}
+
+}  // namespace
+
+Result<PageCall> decode_page_call(std::string_view message_json) {
+  Json message = Json::parse(message_json.begin(), message_json.end(), nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return fail("bridge message is not a JSON object");
+  const auto key = message.find("key");
+  const auto command = message.find("cmd");
+  if (key == message.end() || !key->is_string() || command == message.end() || !command->is_string()) {
+    return fail("bridge message lacks its key or command");
+  }
+  PageCall call{key->get<std::string>(), command->get<std::string>(), Json::object()};
+  if (const auto bytes = message.find("bytes"); bytes != message.end()) {
+    if (!bytes->is_string()) return fail("bytes payload is not base64");
+    auto decoded = decode_base64(bytes->get_ref<const std::string&>());
+    if (!decoded) return std::unexpected(decoded.error());
+    call.payload = std::move(*decoded);
+  } else if (const auto payload = message.find("payload"); payload != message.end()) {
+    call.payload = std::move(*payload);
+  }
+  return call;
+}
+
+namespace {
+
+std::string dump_envelope(std::string_view member, Json value) {
+  Json envelope = Json::object();
+  envelope[std::string(member)] = std::move(value);
+  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string ok_envelope(const Json& value) { return dump_envelope("ok", value); }
+
+std::string error_envelope(std::string_view message) { return dump_envelope("err", std::string(message)); }
+
+bool same_key(std::string_view expected, std::string_view given) {
+  unsigned difference = expected.size() == given.size() ? 0U : 1U;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const char other = i < given.size() ? given[i] : '\0';
+    difference |= static_cast<unsigned>(static_cast<unsigned char>(expected[i]) ^ static_cast<unsigned char>(other));
+  }
+  return difference == 0;
+}
+
+std::string make_bridge_key() {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::random_device entropy;
+  std::string key;
+  for (int i = 0; i < 32; ++i) key.push_back(digits[entropy() % 16]);
+  return key;
+}
+
+}  // namespace shell::detail

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/app.hpp"
+#include "shell/error.hpp"
+
+namespace shell::detail {
+
+// One call as the bridge script sends it: {"key", "cmd", "payload"} or {"key", "cmd", "bytes": base64}.
+struct PageCall {
+  std::string key;
+  std::string command;
+  Payload payload;
+};
+
+// Fails on anything the bridge script would never send; such messages are dropped unanswered.
+Result<PageCall> decode_page_call(std::string_view message_json);
+
+// The answers the bridge script understands.
+std::string ok_envelope(const Json& value);
+std::string error_envelope(std::string_view message);
+
+// Compares in time that does not depend on where the texts differ.
+bool same_key(std::string_view expected, std::string_view given);
+
+// A fresh random bridge key for this launch: 32 hex digits.
+std::string make_bridge_key();
+
+}  // namespace shell::detail

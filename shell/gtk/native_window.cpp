@@ -1,0 +1,182 @@
+#include "gtk/native_window.hpp"
+
+#include <cmath>
+#include <exception>
+#include <iostream>
+
+#include "gtk/gtk_backend.hpp"
+#include "gtk/script_reply.hpp"
+
+namespace shell::gtk {
+namespace {
+
+int logical(double pixels) { return static_cast<int>(std::lround(pixels)); }
+
+// Signal handlers are the edges where GTK calls into C++: nothing may throw across them.
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
+  auto* native = static_cast<NativeWindow*>(data);
+  try {
+    return native->backend->host().on_close_requested(native->id) ? FALSE : TRUE;
+  } catch (const std::exception& error) {
+    std::cerr << "close request failed: " << error.what() << '\n';
+    return FALSE;
+  }
+}
+
+void on_destroy(GtkWidget*, gpointer data) noexcept {
+  auto* native = static_cast<NativeWindow*>(data);
+  native->backend->forget_window(native->id);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* native = static_cast<NativeWindow*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  native->committed_url = uri ? uri : "";
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) noexcept {
+  auto* native = static_cast<NativeWindow*>(data);
+  try {
+    char* json = jsc_value_to_json(message, 0);
+    if (!json) return TRUE;
+    const std::string text(json);
+    g_free(json);
+    native->backend->host().on_page_message(native->id, native->committed_url, text,
+                                            std::make_unique<ScriptReply>(reply, jsc_value_get_context(message)));
+  } catch (const std::exception& error) {
+    std::cerr << "bridge message failed: " << error.what() << '\n';
+  }
+  return TRUE;
+}
+
+// Files dropped on the window are the shell's: the view never navigates to them.
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint time, gpointer) noexcept {
+  gtk_drag_finish(drag, FALSE, FALSE, time);
+  return TRUE;
+}
+
+void apply_size(GtkWindow* window, WebKitWebView* view, const WindowConfig& config) {
+  const int width = logical(config.width);
+  const int height = logical(config.height);
+  gtk_window_set_default_size(window, width, height);
+  if (!config.resizable) {
+    // A window that cannot be resized takes its content's requested size.
+    gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
+  }
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (config.min_width || config.min_height) {
+    geometry.min_width = config.min_width ? logical(*config.min_width) : 0;
+    geometry.min_height = config.min_height ? logical(*config.min_height) : 0;
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.max_width || config.max_height) {
+    geometry.max_width = config.max_width ? logical(*config.max_width) : G_MAXINT;
+    geometry.max_height = config.max_height ? logical(*config.max_height) : G_MAXINT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
+
+void apply_window_settings(GtkWindow* window, const WindowConfig& config) {
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_deletable(window, config.closable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_keep_below(window, config.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_accept_focus(window, config.focusable);
+  gtk_window_set_focus_on_map(window, config.focus);
+  if (config.x && config.y) {
+    gtk_window_move(window, logical(*config.x), logical(*config.y));
+  } else if (config.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  if (config.visible_on_all_workspaces) gtk_window_stick(window);
+}
+
+void apply_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
+  if (rgba.size() != window_icon_bytes) return;
+  GBytes* bytes = g_bytes_new_static(rgba.data(), rgba.size());
+  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, window_icon_side,
+                                              window_icon_side, window_icon_side * 4);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+  g_bytes_unref(bytes);
+}
+
+WebKitUserContentManager* make_content_manager(const std::vector<std::string>& scripts) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // Top-level documents only: WebKit's message signal names no frame, so a frame's call could not be told
+  // apart from its page's. Frames get no bridge, and without the key their messages are dropped anyway.
+  for (const auto& source : scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "lumetra", nullptr);
+  return content;
+}
+
+WebKitSettings* make_settings(const detail::WindowSetup& setup) {
+  const WindowConfig& config = *setup.config;
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, setup.devtools);
+  webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  return settings;
+}
+
+}  // namespace
+
+Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context, const detail::WindowSetup& setup) {
+  const WindowConfig& config = *setup.config;
+  WebKitUserContentManager* content = make_content_manager(native.backend->host().page_scripts());
+  WebKitSettings* settings = make_settings(setup);
+  // Media may play without a gesture, as on the other platform.
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, "settings", settings, "website-policies", policies,
+                                            "is-ephemeral", config.incognito, nullptr));
+  g_object_unref(policies);
+  g_object_unref(settings);
+  g_object_unref(content);
+  if (!view) return fail("could not create the web view of window " + config.label);
+
+  native.view = view;
+  native.use_https_scheme = config.use_https_scheme;
+  native.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto* window = GTK_WINDOW(native.window);
+  apply_window_settings(window, config);
+  apply_size(window, view, config);
+  apply_icon(window, setup.icon_rgba);
+  if (config.background_color) {
+    const GdkRGBA color{config.background_color->red / 255.0, config.background_color->green / 255.0,
+                        config.background_color->blue / 255.0, config.background_color->alpha / 255.0};
+    webkit_web_view_set_background_color(view, &color);
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  g_signal_connect(native.window, "delete-event", G_CALLBACK(on_delete), &native);
+  g_signal_connect(native.window, "destroy", G_CALLBACK(on_destroy), &native);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &native);
+  g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::lumetra",
+                   G_CALLBACK(on_script_message), &native);
+  if (config.drag_drop_enabled) g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), &native);
+
+  webkit_web_view_load_uri(view, setup.start_url.c_str());
+  // A hidden window is realised but never mapped until it is shown.
+  gtk_widget_show(GTK_WIDGET(view));
+  if (config.visible) gtk_widget_show(native.window);
+  return {};
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,137 @@
+#include "testing/headless_backend.hpp"
+
+#include "core/app/build_app.hpp"
+
+namespace shell::testing {
+namespace {
+
+class RecordingReply final : public detail::ReplyChannel {
+ public:
+  explicit RecordingReply(std::function<void(std::string)> on_answer) : on_answer_(std::move(on_answer)) {}
+  void send(std::string envelope) override { on_answer_(std::move(envelope)); }
+
+ private:
+  std::function<void(std::string)> on_answer_;
+};
+
+}  // namespace
+
+void HeadlessBackend::run(detail::BackendHost& host, std::function<void()> on_ready) {
+  {
+    std::lock_guard lock(mutex_);
+    host_ = &host;
+    running_ = true;
+    queue_.push_front(std::move(on_ready));
+  }
+  while (true) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+      if (quit_) break;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+  std::lock_guard lock(mutex_);
+  running_ = false;
+  queue_.clear();
+}
+
+bool HeadlessBackend::post(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  if (!running_ || quit_) return false;
+  queue_.push_back(std::move(task));
+  wake_.notify_one();
+  return true;
+}
+
+Result<void> HeadlessBackend::create_window(WindowId id, const detail::WindowSetup& setup) {
+  std::lock_guard lock(mutex_);
+  if (next_failure_) {
+    auto error = std::move(*next_failure_);
+    next_failure_.reset();
+    return fail(error);
+  }
+  windows_[id] = WindowState{setup.config->label, setup.start_url, setup.config->visible, true};
+  journal_.push_back("create " + setup.config->label + (setup.config->visible ? " visible" : " hidden"));
+  return {};
+}
+
+Result<void> HeadlessBackend::close_window(WindowId id) {
+  {
+    std::lock_guard lock(mutex_);
+    auto found = windows_.find(id);
+    if (found == windows_.end() || !found->second.open) return fail("no such window");
+    found->second.open = false;
+    found->second.visible = false;
+    journal_.push_back("close " + found->second.label);
+  }
+  host_->on_window_destroyed(id);
+  return {};
+}
+
+Result<void> HeadlessBackend::show_window(WindowId id) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(id);
+  if (found == windows_.end() || !found->second.open) return fail("no such window");
+  found->second.visible = true;
+  journal_.push_back("show " + found->second.label);
+  return {};
+}
+
+void HeadlessBackend::quit() {
+  std::lock_guard lock(mutex_);
+  quit_ = true;
+  journal_.push_back("quit");
+  wake_.notify_all();
+}
+
+std::vector<std::string> HeadlessBackend::journal() const {
+  std::lock_guard lock(mutex_);
+  return journal_;
+}
+
+std::optional<HeadlessBackend::WindowState> HeadlessBackend::window(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [_, state] : windows_) {
+    if (state.label == label) return state;
+  }
+  return std::nullopt;
+}
+
+std::optional<WindowId> HeadlessBackend::window_id(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, state] : windows_) {
+    if (state.label == label) return id;
+  }
+  return std::nullopt;
+}
+
+void HeadlessBackend::fail_next_window(std::string error) {
+  std::lock_guard lock(mutex_);
+  next_failure_ = std::move(error);
+}
+
+void HeadlessBackend::deliver_message(WindowId window, std::string document_url, std::string message_json,
+                                      std::function<void(std::string)> on_answer) {
+  post([this, window, document_url = std::move(document_url), message_json = std::move(message_json),
+        on_answer = std::move(on_answer)]() mutable {
+    host_->on_page_message(window, document_url, message_json, std::make_unique<RecordingReply>(std::move(on_answer)));
+  });
+}
+
+void HeadlessBackend::person_closes(WindowId window) {
+  post([this, window] {
+    if (host_->on_close_requested(window)) (void)close_window(window);
+  });
+}
+
+Result<App> build_headless(Builder&& builder, Context context, HeadlessBackend*& backend) {
+  auto owned = std::make_unique<HeadlessBackend>();
+  backend = owned.get();
+  return detail::build_app(std::move(builder), std::move(context), std::move(owned));
+}
+
+}  // namespace shell::testing

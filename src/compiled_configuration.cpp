@@ -1,0 +1,17 @@
+#include "compiled_configuration.hpp"
+
+#include "generated.hpp"
+#include "shell/config_parser.hpp"
+
+namespace lumetra {
+
+shell::Result<shell::Context> make_compiled_context() {
+  auto config = shell::parse_app_config(generated::app_config_json);
+  if (!config) return std::unexpected(config.error());
+  shell::Context context;
+  context.config = std::move(*config);
+  context.assets = &generated::asset_table;
+  return context;
+}
+
+}  // namespace lumetra

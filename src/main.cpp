@@ -1,0 +1,3 @@
+#include "run_application.hpp"
+
+int main() { lumetra::run_application(); }

@@ -1,0 +1,65 @@
+#include "startup.hpp"
+
+#include <iostream>
+
+namespace lumetra {
+namespace {
+
+constexpr std::string_view loading_window = "splashscreen";
+constexpr std::string_view main_window = "main";
+
+// Closes the loading window and shows the main window. Requests are only posted to the UI thread, so
+// holding the record's lock here never waits on it. When something is missing or refused the rest still
+// runs: the loading window is closed only if there is a main window to take its place, and a main window
+// that exists is always asked to show.
+void hand_over(const shell::AppHandle& app) {
+  const auto loading = app.get_window(loading_window);
+  const auto main = app.get_window(main_window);
+  if (!main) {
+    std::cerr << "hand-over: there is no main window; the loading window stays\n";
+    return;
+  }
+  if (loading) {
+    if (auto closed = loading->close(); !closed) {
+      std::cerr << "hand-over: closing the loading window failed: " << closed.error().message << '\n';
+    }
+  }
+  if (auto shown = main->show(); !shown) {
+    std::cerr << "hand-over: showing the main window failed: " << shown.error().message << '\n';
+  }
+}
+
+}  // namespace
+
+shell::Result<void> set_complete(const shell::AppHandle& app, SharedSetupState& shared, std::string_view task) {
+  std::lock_guard guard(shared.lock);
+  SetupState& state = shared.state;
+  bool* flag = nullptr;
+  if (task == "frontend") {
+    flag = &state.frontend_done;
+  } else if (task == "backend") {
+    flag = &state.backend_done;
+  } else {
+    return shell::fail("invalid task completed!");
+  }
+  // Only the report that completes the pair hands over; a late one finds it done and changes nothing.
+  const bool was_complete = state.frontend_done && state.backend_done;
+  *flag = true;
+  if (!was_complete && state.frontend_done && state.backend_done) hand_over(app);
+  return {};
+}
+
+shell::Task backend_startup(shell::AppHandle app) {
+  co_await shell::sleep_for(backend_startup_delay);
+  auto shared = app.state<SharedSetupState>();
+  if (auto reported = set_complete(app, *shared, "backend"); !reported) {
+    std::cerr << "backend start-up report failed: " << reported.error().message << '\n';
+  }
+}
+
+shell::Result<void> on_startup(shell::AppHandle app) {
+  app.spawn(backend_startup(app), "backend_startup");
+  return {};
+}
+
+}  // namespace lumetra
