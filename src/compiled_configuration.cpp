@@ -1,6 +1,7 @@
 #include "compiled_configuration.hpp"
 
 #include "generated.hpp"
+#include "lumetra/generated/policy_tables.hpp"
 #include "shell/config_parser.hpp"
 
 namespace lumetra {
@@ -11,6 +12,9 @@ shell::Result<shell::Context> make_compiled_context() {
   shell::Context context;
   context.config = std::move(*config);
   context.assets = &generated::asset_table;
+  context.policy = &generated::policy_tables;
+  context.page_api_script = generated::page_api_script;
+  context.plugin_api_script = generated::plugin_api_script;
   return context;
 }
 

@@ -1,6 +1,8 @@
 #include "testing/headless_backend.hpp"
 
-#include "core/app/build_app.hpp"
+#include <future>
+
+#include "core/app/app_core.hpp"
 
 namespace shell::testing {
 namespace {
@@ -21,7 +23,10 @@ void HeadlessBackend::run(detail::BackendHost& host, std::function<void()> on_re
     std::lock_guard lock(mutex_);
     host_ = &host;
     running_ = true;
-    queue_.push_front(std::move(on_ready));
+    queue_.push_front([this, on_ready = std::move(on_ready)] {
+      on_ready();
+      start_.set_value();
+    });
   }
   while (true) {
     std::function<void()> task;
@@ -128,10 +133,34 @@ void HeadlessBackend::person_closes(WindowId window) {
   });
 }
 
-Result<App> build_headless(Builder&& builder, Context context, HeadlessBackend*& backend) {
-  auto owned = std::make_unique<HeadlessBackend>();
-  backend = owned.get();
-  return detail::build_app(std::move(builder), std::move(context), std::move(owned));
+HeadlessRun::HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare) {
+  auto backend = std::make_unique<HeadlessBackend>();
+  backend_ = backend.get();
+  if (prepare) prepare(*backend);
+  core_ = detail::AppCore::create(std::move(builder), std::move(context), std::move(backend));
+  loop_ = std::thread([this] { status_ = core_->run_loop(); });
+  backend_->started().wait();
+}
+
+HeadlessRun::~HeadlessRun() {
+  backend_->quit();
+  if (loop_.joinable()) loop_.join();
+}
+
+AppHandle HeadlessRun::handle() const { return AppHandle(core_); }
+
+const std::string& HeadlessRun::bridge_key() const { return core_->bridge_key(); }
+
+void HeadlessRun::drain() {
+  // If the loop ends first, the queued task is dropped with its promise and the wait ends as well.
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  if (backend_->post([done = std::move(done)] { done->set_value(); })) finished.wait();
+}
+
+int HeadlessRun::wait_for_exit() {
+  if (loop_.joinable()) loop_.join();
+  return status_;
 }
 
 }  // namespace shell::testing

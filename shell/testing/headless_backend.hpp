@@ -2,11 +2,13 @@
 
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/backend.hpp"
@@ -38,6 +40,8 @@ class HeadlessBackend final : public detail::Backend {
   std::vector<std::string> journal() const;
   std::optional<WindowState> window(const std::string& label) const;
   std::optional<WindowId> window_id(const std::string& label) const;
+  // Ready once the loop has run its start-up task (windows created, start-up hook called).
+  std::shared_future<void> started() const { return started_; }
   // Makes the next create_window fail with this text.
   void fail_next_window(std::string error);
 
@@ -58,9 +62,32 @@ class HeadlessBackend final : public detail::Backend {
   std::map<WindowId, WindowState> windows_;
   std::vector<std::string> journal_;
   std::optional<std::string> next_failure_;
+  std::promise<void> start_;
+  std::shared_future<void> started_ = start_.get_future().share();
 };
 
-// Builds an application on a headless backend, which it hands back for inspection.
-Result<App> build_headless(Builder&& builder, Context context, HeadlessBackend*& backend);
+// An application running on a headless backend, its event loop on a thread of its own.
+class HeadlessRun {
+ public:
+  // `prepare` sees the backend before the loop starts, e.g. to make a window fail.
+  HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare = {});
+  ~HeadlessRun();
+  HeadlessRun(const HeadlessRun&) = delete;
+  HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+  AppHandle handle() const;
+  HeadlessBackend& backend() { return *backend_; }
+  const std::string& bridge_key() const;
+  // Waits until every task posted to the UI thread so far has run.
+  void drain();
+  // Waits for the event loop to end by itself and returns the exit status it chose.
+  int wait_for_exit();
+
+ private:
+  HeadlessBackend* backend_;
+  std::shared_ptr<detail::AppCore> core_;
+  std::thread loop_;
+  int status_ = -1;
+};
 
 }  // namespace shell::testing

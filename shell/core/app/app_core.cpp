@@ -7,6 +7,9 @@
 #include "core/app/pending_reply.hpp"
 #include "core/bridge/page_scripts.hpp"
 #include "core/bridge/protocol.hpp"
+#include "core/plugins/plugins.hpp"
+#include "core/policy/admission.hpp"
+#include "shell/config_parser.hpp"
 
 namespace shell::detail {
 namespace {
@@ -32,7 +35,7 @@ AppCore::AppCore(Context context, std::unordered_map<std::type_index, std::share
       backend_(std::move(backend)),
       runtime_(worker_count()),
       bridge_key_(make_bridge_key()) {
-  if (context_.config.global_object) page_scripts_ = make_page_scripts(bridge_key_, backend_->platform());
+  if (context_.config.global_object) page_scripts_ = make_page_scripts(bridge_key_, backend_->platform(), context_);
 }
 
 AppCore::~AppCore() { runtime_.shutdown(); }
@@ -94,7 +97,7 @@ Result<void> AppCore::create_windows() {
     const WindowId id = next++;
     {
       std::lock_guard lock(windows_mutex_);
-      windows_[id] = WindowRecord{window.label, window.visible, false};
+      windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme};
     }
     if (auto created = backend_->create_window(id, setup_for(window)); !created) {
       std::lock_guard lock(windows_mutex_);
@@ -151,22 +154,47 @@ void AppCore::spawn(Task task, std::string name) { runtime_.spawn(std::move(task
 
 void AppCore::on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
                               std::unique_ptr<ReplyChannel> reply) {
-  (void)document_url;
   // Anything that is not a well-formed call carrying this launch's key is dropped without an answer.
   auto call = decode_page_call(message_json);
   if (!call || !same_key(bridge_key_, call->key)) return;
 
   std::string label;
+  bool use_https = false;
   {
     std::lock_guard lock(windows_mutex_);
     const auto record = windows_.find(window);
     if (record == windows_.end()) return;
     label = record->second.label;
+    use_https = record->second.use_https_scheme;
   }
   Resolver resolver(std::make_shared<PendingReply>(weak_from_this(), std::move(reply)));
 
-  if (call->command.starts_with("plugin:")) {
-    resolver.reject("Command " + call->command + " not allowed by ACL");
+  // A JSON reader keeps the last of two equal keys without a word; a call that repeats one is refused,
+  // so that a window definition sent by a page is checked as the text it was.
+  if (auto strict = parse_json_strict(message_json); !strict) {
+    resolver.reject("invalid args for command " + call->command + ": " + strict.error().message);
+    return;
+  }
+
+  // Every web view carries its window's label.
+  const CallOrigin origin = classify_origin(document_url, origin_settings(backend_->platform(), use_https));
+  static const PolicyTables no_policy{};
+  const Admission admission = admit(context_.policy ? *context_.policy : no_policy, call->command, label, label, origin);
+  if (admission.kind == Admission::Kind::refused) {
+    resolver.reject(admission.refusal);
+    return;
+  }
+  if (admission.kind == Admission::Kind::plugin_command) {
+    if (!has_plugin(admission.plugin)) {
+      resolver.reject("plugin " + std::string(admission.plugin) + " not found");
+      return;
+    }
+    auto answer = call_plugin(context_, admission.plugin, admission.command, call->payload);
+    if (answer) {
+      resolver.resolve(std::move(*answer));
+    } else {
+      resolver.reject(answer.error().message);
+    }
     return;
   }
 
@@ -209,8 +237,12 @@ void AppCore::on_window_destroyed(WindowId window) {
 
 AssetResponse AppCore::serve_asset(std::string_view request_url, bool use_https) {
   const auto origin = local_origin(backend_->platform(), use_https);
-  if (!context_.assets) return AssetResponse{500, "text/plain", {{"Content-Type", "text/plain"}}, {}};
-  return shell::serve_asset(*context_.assets, request_url, origin);
+  static const AssetTable no_assets{};
+  AssetResponse answer = shell::serve_asset(context_.assets ? *context_.assets : no_assets, request_url, origin);
+  const SecurityConfig& security = context_.config.security;
+  if (security.content_security_policy) answer.headers.emplace_back("Content-Security-Policy", *security.content_security_policy);
+  for (const auto& [name, value] : security.extra_headers) answer.headers.emplace_back(name, value);
+  return answer;
 }
 
 }  // namespace shell::detail

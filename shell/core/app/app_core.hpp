@@ -22,6 +22,7 @@ struct WindowRecord {
   std::string label;
   bool visible = false;
   bool closed_by_person = false;
+  bool use_https_scheme = false;
 };
 
 // The shared heart of an application: configuration, shared state, window registry, bridge dispatch and

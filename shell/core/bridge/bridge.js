@@ -1,7 +1,8 @@
 // The command bridge, added to every top-level document before the page's own scripts.
-// It is called once with this launch's bridge key and the name of the engine's message transport,
-// and defines window.lumetra with core.invoke(command, args) -> Promise.
-(function (bridgeKey, transportName) {
+// It is called once with this launch's bridge key, the name of the engine's message transport and a
+// function that adds the shell's script interfaces, and defines window.lumetra with
+// core.invoke(command, args) -> Promise.
+(function (bridgeKey, transportName, addMembers) {
   "use strict";
   if (Object.prototype.hasOwnProperty.call(window, "lumetra")) {
     return;
@@ -73,5 +74,8 @@
   }
 
   const lumetra = { core: Object.freeze({ invoke }) };
+  if (typeof addMembers === "function") {
+    addMembers(lumetra);
+  }
   Object.defineProperty(window, "lumetra", { value: lumetra, enumerable: true });
 })

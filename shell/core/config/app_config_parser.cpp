@@ -1,6 +1,7 @@
 #include <cctype>
 
 #include "core/config/json_reading.hpp"
+#include "core/config/security_parser.hpp"
 #include "shell/config_parser.hpp"
 
 namespace shell {
@@ -41,7 +42,7 @@ Result<AppConfig> parse_app_config(std::string_view json_text) {
   const Json& document = *parsed;
   if (auto keys = config::check_keys("configuration", document,
                                      {"productName", "version", "identifier", "package", "globalObject", "trayIcon",
-                                      "plugins", "pageDirectory", "packagingIcons", "windows"});
+                                      "plugins", "pageDirectory", "packagingIcons", "windows", "security"});
       !keys) {
     return std::unexpected(keys.error());
   }
@@ -114,6 +115,11 @@ Result<AppConfig> parse_app_config(std::string_view json_text) {
       }
       app.windows.push_back(std::move(*window));
     }
+  }
+  if (document.contains("security")) {
+    auto security = parse_security_config(document["security"]);
+    if (!security) return std::unexpected(security.error());
+    app.security = std::move(*security);
   }
   return app;
 }

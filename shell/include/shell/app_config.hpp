@@ -62,6 +62,10 @@ struct Context {
   const PolicyTables* policy = nullptr;
   // 32 x 32 RGBA, rows top to bottom: the icon of every window whose definition sets none.
   std::span<const std::uint8_t> default_window_icon;
+  // Generated from the permission catalogue: the body of a function of `lumetra` that adds the shell's
+  // script interfaces, and the script that adds the URL-opening functions.
+  std::string_view page_api_script;
+  std::string_view plugin_api_script;
 };
 
 }  // namespace shell

@@ -13,6 +13,10 @@ namespace shell {
 // of the wrong kind; the error names the key.
 Result<WindowConfig> parse_window_config(std::string_view json_text);
 Result<WindowConfig> parse_window_config(const Json& definition);
+// Text given as a literal; without it a literal could become either of the two above.
+inline Result<WindowConfig> parse_window_config(const char* json_text) {
+  return parse_window_config(std::string_view(json_text));
+}
 
 // Parses the application configuration file. Rejects duplicate keys anywhere in the document.
 Result<AppConfig> parse_app_config(std::string_view json_text);

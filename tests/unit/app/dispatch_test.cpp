@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "headless_app.hpp"
+#include "lumetra/generated/policy_tables.hpp"
+
+namespace lumetra::test {
+namespace {
+
+TEST(Dispatch, CommandsAndTheirExactTexts) {
+  struct Case {
+    std::string command;
+    shell::Json payload;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"greet", {{"name", "Ana"}}, ok("Hello Ana from C++!")},
+      {"greet", {{"name", ""}}, ok("Hello  from C++!")},
+      {"greet", {{"name", "Ana"}, {"extra", 1}}, ok("Hello Ana from C++!")},
+      {"greet", {{"name", "<script>\"x\"</script>"}}, ok("Hello <script>\"x\"</script> from C++!")},
+      {"greet", shell::Json::object(),
+       err("invalid args `name` for command `greet`: command greet missing required key name")},
+      {"greet", {{"name", 7}},
+       err("invalid args `name` for command `greet`: [json.exception.type_error.302] type must be string, but is "
+           "number")},
+      {"set_complete", shell::Json::object(),
+       err("invalid args `task` for command `set_complete`: command set_complete missing required key task")},
+      {"set_complete", {{"task", 1}},
+       err("invalid args `task` for command `set_complete`: [json.exception.type_error.302] type must be string, but "
+           "is number")},
+      {"set_complete", {{"task", "back"}}, err("invalid task completed!")},
+      {"Greet", {{"name", "Ana"}}, err("Command Greet not found")},
+      {"set_complete ", {{"task", "frontend"}}, err("Command set_complete  not found")},
+      {"", shell::Json::object(), err("Command  not found")},
+      {"plugin:window|title", shell::Json::object(), err("Command plugin:window|title not allowed by ACL")},
+  };
+  HeadlessApp app;
+  for (const auto& c : cases) {
+    EXPECT_EQ(app.call("splashscreen", c.command, c.payload), c.answer) << c.command << " " << c.payload.dump();
+  }
+  std::lock_guard guard(app.state().lock);
+  EXPECT_FALSE(app.state().state.frontend_done);
+  EXPECT_FALSE(app.state().state.backend_done);
+}
+
+TEST(Dispatch, BytesPayloadIsRefusedWithItsOwnReason) {
+  HeadlessApp app;
+  const shell::Json message{{"key", app.run().bridge_key()}, {"cmd", "greet"}, {"bytes", "AAEC"}};
+  EXPECT_EQ(app.send("main", message.dump()),
+            err("invalid args `name` for command `greet`: command greet expected a value for key name but the IPC "
+                "call used a bytes payload"));
+}
+
+TEST(Dispatch, CallsWithoutThisLaunchsKeyGetNoAnswer) {
+  HeadlessApp app;
+  const std::string wrong_key = std::string(32, '0');
+  const std::string messages[] = {
+      shell::Json{{"key", wrong_key}, {"cmd", "greet"}, {"payload", {{"name", "x"}}}}.dump(),
+      shell::Json{{"cmd", "greet"}, {"payload", {{"name", "x"}}}}.dump(),
+      shell::Json{{"key", app.run().bridge_key()}, {"payload", {{"name", "x"}}}}.dump(),
+      "not json",
+      "\"a string\"",
+  };
+  for (const auto& message : messages) {
+    auto answer = std::make_shared<std::promise<std::string>>();
+    auto answered = answer->get_future();
+    app.backend().deliver_message(*app.backend().window_id("main"), "https://study.example/", message,
+                                  [answer](std::string envelope) { answer->set_value(std::move(envelope)); });
+    app.run().drain();
+    EXPECT_EQ(answered.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << message;
+  }
+}
+
+TEST(Dispatch, SetCompleteAnswersNullAfterTheReport) {
+  HeadlessApp app;
+  EXPECT_EQ(app.call("splashscreen", "set_complete", {{"task", "frontend"}}), ok(nullptr));
+  std::lock_guard guard(app.state().lock);
+  EXPECT_TRUE(app.state().state.frontend_done);
+  EXPECT_FALSE(app.state().state.backend_done);
+}
+
+}  // namespace
+}  // namespace lumetra::test
+
+namespace lumetra::test {
+namespace {
+
+// With the shipped policy: what passes admission reaches the built-in plug-ins or is refused by name.
+TEST(Dispatch, ShellCommandsFollowThePolicy) {
+  auto context = two_window_context();
+  context.policy = &lumetra::generated::policy_tables;
+  HeadlessApp app(std::move(context));
+  const std::string local = "lumetra://localhost/index.html";
+  const std::string remote = "https://study.example/";
+  struct Case {
+    std::string window;
+    std::string url;
+    std::string command;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"main", local, "plugin:app|version", ok("1.0.0")},
+      {"main", local, "plugin:app|name", ok("Lumetra")},
+      {"main", local, "plugin:opener|open_url", err("plugin opener not found")},
+      {"main", remote, "plugin:app|version", err("Command plugin:app|version not allowed by ACL")},
+      {"main", remote, "plugin:event|listen", err("Command plugin:event|listen not allowed by ACL")},
+      {"main", local, "plugin:window|set_size", err("Command plugin:window|set_size not allowed by ACL")},
+      {"splashscreen", local, "plugin:window|title", err("Command plugin:window|title not allowed by ACL")},
+      {"main", remote, "greet", ok("Hello x from C++!")},
+      {"main", remote, "nonsense", err("Command nonsense not found")},
+  };
+  for (const auto& c : cases) {
+    const shell::Json message{{"key", app.run().bridge_key()}, {"cmd", c.command}, {"payload", {{"name", "x"}}}};
+    EXPECT_EQ(app.send(c.window, message.dump(), c.url), c.answer) << c.window << " " << c.url << " " << c.command;
+  }
+}
+
+TEST(Dispatch, ARepeatedKeyInAPayloadIsRefused) {
+  HeadlessApp app;
+  const std::string message = R"({"key":")" + app.run().bridge_key() +
+                              R"(","cmd":"greet","payload":{"name":"a","name":"b"}})";
+  EXPECT_EQ(app.send("main", message), err("invalid args for command greet: duplicate field `name`"));
+}
+
+}  // namespace
+}  // namespace lumetra::test
