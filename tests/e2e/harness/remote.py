@@ -1,0 +1,50 @@
+"""The stand-in for the remote study application: a loopback HTTP server that serves tests/e2e/remote/
+and collects the reports its page posts to /report."""
+
+import json
+import pathlib
+import threading
+from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
+
+REMOTE_DIR = pathlib.Path(__file__).resolve().parent.parent / "remote"
+PORT = 47810
+
+
+class RemoteApp:
+    def __init__(self, port=PORT, directory=REMOTE_DIR):
+        self.reports = []
+        self.changed = threading.Condition()
+        app = self
+
+        class Handler(SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=str(directory), **kwargs)
+
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                self.send_response(204)
+                self.end_headers()
+                if self.path == "/report":
+                    with app.changed:
+                        app.reports.append(json.loads(body))
+                        app.changed.notify_all()
+
+            def end_headers(self):
+                self.send_header("Cache-Control", "no-store")
+                super().end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        ThreadingHTTPServer.allow_reuse_address = True
+        self.server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def wait_for_reports(self, count, timeout):
+        with self.changed:
+            self.changed.wait_for(lambda: len(self.reports) >= count, timeout)
+            return list(self.reports)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()

@@ -1,0 +1,95 @@
+"""A private X server (Xvfb) and the few things the tests do with its windows: list them with their
+geometry and map state, grab their pixels, and ask one to close as its close button would."""
+
+import ctypes
+import os
+import re
+import subprocess
+import tempfile
+from dataclasses import dataclass
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
+
+
+@dataclass
+class TopLevel:
+    window_id: str
+    title: str
+    x: int
+    y: int
+    width: int
+    height: int
+    mapped: bool
+
+
+class Display:
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            self.name = ":" + numbers.readline().strip()
+
+    def env(self):
+        return {**os.environ, "DISPLAY": self.name}
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+    def top_levels(self):
+        """Every named child of the root window, mapped or not."""
+        tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
+                              text=True, check=True).stdout
+        found = []
+        for match in re.finditer(r'^\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree, re.M):
+            window_id, title = match.group(1), match.group(2)
+            info = subprocess.run(["xwininfo", "-id", window_id], env=self.env(), capture_output=True,
+                                  text=True).stdout
+            if not info:
+                continue  # gone between the two calls
+            field = lambda name: int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
+            found.append(TopLevel(window_id, title, field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                                  field("Width"), field("Height"), "IsViewable" in info))
+        return found
+
+    def window(self, title):
+        return next((w for w in self.top_levels() if w.title == title), None)
+
+    def screenshot(self, window_id, path):
+        """Saves the window's pixels as PNG."""
+        with tempfile.NamedTemporaryFile(suffix=".xwd") as dump:
+            subprocess.run(["xwd", "-silent", "-id", window_id, "-out", dump.name], env=self.env(), check=True)
+            subprocess.run(["/usr/bin/convert", f"xwd:{dump.name}", path], check=True)
+        return path
+
+    def request_close(self, window_id):
+        """Sends WM_DELETE_WINDOW, which is what a window manager does for the close button."""
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+        display = x11.XOpenDisplay(self.name.encode())
+        try:
+            event = ClientMessage()
+            event.type = 33  # ClientMessage
+            event.window = int(window_id, 16)
+            event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.format = 32
+            event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            x11.XSendEvent(display, event.window, 0, 0, ctypes.byref(event))
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)

@@ -1,0 +1,165 @@
+"""The real program in real windows: the start-up hand-over, the bridge as the remote application sees it,
+browser data that outlives a run, and how the program ends."""
+
+import os
+import pathlib
+import shutil
+import tempfile
+import time
+import unittest
+
+from harness.program import Program
+from harness.remote import RemoteApp
+from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
+
+BINARY = os.environ["LUMETRA_BINARY"]
+ARTIFACTS = pathlib.Path(os.environ.get("LUMETRA_ARTIFACTS", tempfile.gettempdir())) / "e2e"
+LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
+CENTRED = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
+
+
+def poll(condition, timeout, interval=0.05):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(interval)
+    return None
+
+
+class Launch:
+    """One run of the program, watched from start to hand-over."""
+
+    def __init__(self, display, data_home, shot_prefix=None):
+        self.display = display
+        self.program = Program(BINARY, display, data_home)
+        self.main_seen_before_handover = []
+        self.loading = poll(lambda: self._mapped(LOADING), 30)
+        if self.loading and shot_prefix:
+            # Settled geometry first, then the pixels once the page's animations are under way.
+            time.sleep(2.5)
+            display.screenshot(self.loading.window_id, str(ARTIFACTS / f"{shot_prefix}-loading.png"))
+        self.main = poll(self._watch_handover, 40)
+        if self.main and shot_prefix:
+            time.sleep(1.0)
+            display.screenshot(self.main.window_id, str(ARTIFACTS / f"{shot_prefix}-main.png"))
+
+    def _mapped(self, title):
+        window = self.display.window(title)
+        return window if window and window.mapped else None
+
+    def _watch_handover(self):
+        windows = {w.title: w for w in self.display.top_levels()}
+        main = windows.get(MAIN)
+        if main and main.mapped and LOADING not in windows:
+            return main
+        if main and main.mapped:
+            self.main_seen_before_handover.append(main)
+        return None
+
+    def close_main_and_wait(self):
+        self.display.request_close(self.main.window_id)
+        return self.program.wait(20)
+
+
+class StartUpAndBridge(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        cls.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-")
+        cls.display = Display()
+        cls.remote = RemoteApp()
+        try:
+            cls.first = Launch(cls.display, cls.data_home, shot_prefix="first-run")
+            cls.first_reports = cls.remote.wait_for_reports(1, 30)
+            # Give the engine a moment to write local storage before the program ends.
+            time.sleep(1.5)
+            cls.first_exit = cls.first.close_main_and_wait() if cls.first.main else (None, "")
+            cls.second = Launch(cls.display, cls.data_home)
+            cls.second_reports = cls.remote.wait_for_reports(2, 30)
+            cls.second.close_main_and_wait() if cls.second.main else None
+        finally:
+            for launch in ("first", "second"):
+                if hasattr(cls, launch):
+                    getattr(cls, launch).program.stop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.remote.close()
+        cls.display.close()
+        shutil.rmtree(cls.data_home, ignore_errors=True)
+
+    def test_loading_window_is_shown_centred_while_main_stays_unmapped(self):
+        loading = self.first.loading
+        self.assertIsNotNone(loading, "the loading window never appeared")
+        self.assertEqual((loading.width, loading.height), (1280, 800))
+        self.assertEqual((loading.x, loading.y), CENTRED)
+        self.assertEqual(self.first.main_seen_before_handover, [], "main was mapped before the hand-over")
+
+    def test_hand_over_shows_main_centred_and_closes_the_loading_window(self):
+        main = self.first.main
+        self.assertIsNotNone(main, "the hand-over never happened")
+        self.assertEqual((main.width, main.height), (1280, 800))
+        self.assertEqual((main.x, main.y), CENTRED)
+
+    def test_remote_page_reaches_the_bridge_with_the_exact_texts(self):
+        self.assertTrue(self.first_reports, "the remote page never reported")
+        report = self.first_reports[0]
+        results = {(r["command"], i): r for i, r in enumerate(report["results"])}
+        expected = [
+            {"command": "greet", "ok": "Hello Ana from C++!"},
+            {"command": "greet", "ok": "Hello '); window.pwned = true; (' from C++!"},
+            {"command": "greet", "err": "invalid args `name` for command `greet`: command greet missing required key name"},
+            {"command": "greet", "err": "invalid args `name` for command `greet`: [json.exception.type_error.302] "
+                                        "type must be string, but is number"},
+            {"command": "set_complete", "err": "invalid args `task` for command `set_complete`: command set_complete "
+                                               "missing required key task"},
+            {"command": "set_complete", "err": "invalid args `task` for command `set_complete`: "
+                                               "[json.exception.type_error.302] type must be string, but is number"},
+            {"command": "set_complete", "err": "invalid task completed!"},
+            {"command": "Greet", "err": "Command Greet not found"},
+            {"command": "plugin:event|listen", "err": "Command plugin:event|listen not allowed by ACL"},
+            {"command": "plugin:window|set_size", "err": "Command plugin:window|set_size not allowed by ACL"},
+        ]
+        self.assertEqual(report["results"], expected)
+        self.assertFalse(report["pwned"], "an answer ran as script")
+        self.assertEqual(report["dropped"], "undefined", "a call with a wrong key got an answer")
+        self.assertEqual(report["members"],
+                         ["app", "core", "event", "image", "menu", "opener", "path", "tray", "webview", "window"])
+        del results
+
+    def test_program_ends_when_its_last_window_is_closed(self):
+        status, errors = self.first_exit
+        self.assertEqual(status, 0, errors)
+
+    def test_local_storage_and_lasting_cookies_survive_a_restart(self):
+        self.assertGreaterEqual(len(self.second_reports), 2, "the second run's page never reported")
+        first, second = self.second_reports[0]["before"], self.second_reports[1]["before"]
+        self.assertEqual(first, {"visits": None, "cookie": ""})
+        self.assertEqual(second["visits"], "1")
+        self.assertIn("lasting=1", second["cookie"])
+        self.assertNotIn("session_only", second["cookie"], "a session cookie outlived its session")
+
+
+class ClosingTheLoadingWindowEarly(unittest.TestCase):
+    def test_ends_the_program_instead_of_leaving_it_invisible(self):
+        display = Display()
+        remote = RemoteApp()
+        data_home = tempfile.mkdtemp(prefix="lumetra-e2e-")
+        program = Program(BINARY, display, data_home)
+        try:
+            loading = poll(lambda: (lambda w: w if w and w.mapped else None)(display.window(LOADING)), 30)
+            self.assertIsNotNone(loading)
+            display.request_close(loading.window_id)
+            status, errors = program.wait(20)
+            self.assertEqual(status, 0, errors)
+        finally:
+            program.stop()
+            remote.close()
+            display.close()
+            shutil.rmtree(data_home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
