@@ -16,6 +16,8 @@ BINARY = os.environ["LUMETRA_BINARY"]
 ARTIFACTS = pathlib.Path(os.environ.get("LUMETRA_ARTIFACTS", tempfile.gettempdir())) / "e2e"
 LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
 CENTRED = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
+# The loading page's badge green and its purple: only the stored loading page paints them.
+BADGE_GREEN, PURPLE = "4ADE80", "9955F0"
 
 
 def poll(condition, timeout, interval=0.05):
@@ -36,14 +38,23 @@ class Launch:
         self.program = Program(BINARY, display, data_home)
         self.main_seen_before_handover = []
         self.loading = poll(lambda: self._mapped(LOADING), 30)
+        self.loading_shot = None
         if self.loading and shot_prefix:
-            # Settled geometry first, then the pixels once the page's animations are under way.
-            time.sleep(2.5)
-            display.screenshot(self.loading.window_id, str(ARTIFACTS / f"{shot_prefix}-loading.png"))
+            # The page paints a moment after the window maps; grab until it has, watching main meanwhile.
+            self.loading_shot = poll(lambda: self._grab_painted_page(ARTIFACTS / f"{shot_prefix}-loading.png"), 30)
         self.main = poll(self._watch_handover, 40)
         if self.main and shot_prefix:
             time.sleep(1.0)
             display.screenshot(self.main.window_id, str(ARTIFACTS / f"{shot_prefix}-main.png"))
+
+    def _grab_painted_page(self, path):
+        self._watch_handover()
+        window = self.display.window(LOADING)
+        if not window:
+            return None
+        if not self.display.screenshot(window.window_id, str(path)):
+            return None
+        return str(path) if BADGE_GREEN in Display.colours(str(path)) else None
 
     def _mapped(self, title):
         window = self.display.window(title)
@@ -96,6 +107,10 @@ class StartUpAndBridge(unittest.TestCase):
         self.assertEqual((loading.width, loading.height), (1280, 800))
         self.assertEqual((loading.x, loading.y), CENTRED)
         self.assertEqual(self.first.main_seen_before_handover, [], "main was mapped before the hand-over")
+
+    def test_loading_window_shows_the_stored_page(self):
+        self.assertIsNotNone(self.first.loading_shot, "the loading page never painted")
+        self.assertIn(PURPLE, Display.colours(self.first.loading_shot))
 
     def test_hand_over_shows_main_centred_and_closes_the_loading_window(self):
         main = self.first.main

@@ -1,7 +1,9 @@
 """Runs the real lumetra binary on a private display with its own per-user data folder."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 
@@ -11,17 +13,27 @@ class Program:
         env["XDG_DATA_HOME"] = data_home
         env["XDG_CACHE_HOME"] = os.path.join(data_home, "cache")
         env["ASAN_OPTIONS"] = "detect_leaks=0"  # the GTK and WebKit libraries keep what they allocate
-        self.process = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # An empty working folder: the program must need nothing beside itself.
+        self.folder = tempfile.mkdtemp(prefix="lumetra-cwd-")
+        # Output goes to a file: an unread pipe fills up and blocks whoever writes to it, the engine's
+        # helper processes included.
+        self.output = tempfile.TemporaryFile(mode="w+")
+        self.process = subprocess.Popen([binary], env=env, cwd=self.folder, stdout=self.output,
+                                        stderr=subprocess.STDOUT, text=True)
         self.started = time.monotonic()
 
     def wait(self, timeout):
+        """The exit status and everything the program wrote, or None if it is still running."""
         try:
-            out, err = self.process.communicate(timeout=timeout)
+            self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             return None, ""
-        return self.process.returncode, err
+        self.output.seek(0)
+        return self.process.returncode, self.output.read()
 
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.communicate()
+            self.process.wait()
+        self.output.close()
+        shutil.rmtree(self.folder, ignore_errors=True)

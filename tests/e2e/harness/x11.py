@@ -49,22 +49,33 @@ class Display:
             window_id, title = match.group(1), match.group(2)
             info = subprocess.run(["xwininfo", "-id", window_id], env=self.env(), capture_output=True,
                                   text=True).stdout
-            if not info:
+            fields = [re.search(rf"{name}:\s+(-?\d+)", info)
+                      for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+            if not all(fields):
                 continue  # gone between the two calls
-            field = lambda name: int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
-            found.append(TopLevel(window_id, title, field("Absolute upper-left X"), field("Absolute upper-left Y"),
-                                  field("Width"), field("Height"), "IsViewable" in info))
+            x, y, width, height = (int(field.group(1)) for field in fields)
+            found.append(TopLevel(window_id, title, x, y, width, height, "IsViewable" in info))
         return found
 
     def window(self, title):
         return next((w for w in self.top_levels() if w.title == title), None)
 
     def screenshot(self, window_id, path):
-        """Saves the window's pixels as PNG."""
+        """Saves the window's pixels as PNG; None when the window went away meanwhile."""
         with tempfile.NamedTemporaryFile(suffix=".xwd") as dump:
-            subprocess.run(["xwd", "-silent", "-id", window_id, "-out", dump.name], env=self.env(), check=True)
+            grabbed = subprocess.run(["xwd", "-silent", "-id", window_id, "-out", dump.name], env=self.env(),
+                                     capture_output=True)
+            if grabbed.returncode != 0:
+                return None
             subprocess.run(["/usr/bin/convert", f"xwd:{dump.name}", path], check=True)
         return path
+
+    @staticmethod
+    def colours(png_path):
+        """The set of "#RRGGBB" colours in an image."""
+        histogram = subprocess.run(["/usr/bin/convert", png_path, "-alpha", "off", "-format", "%c", "histogram:info:-"],
+                                   capture_output=True, text=True, check=True).stdout
+        return set(re.findall(r"#([0-9A-F]{6})\b", histogram))
 
     def request_close(self, window_id):
         """Sends WM_DELETE_WINDOW, which is what a window manager does for the close button."""
