@@ -53,7 +53,8 @@ Bytes filter_rows(const Bytes& pixels, std::uint32_t width, const std::vector<st
       const int a = i >= 4 ? pixels[y * stride + i - 4] : 0;
       const int b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
       const int c = i >= 4 && y > 0 ? pixels[(y - 1) * stride + i - 4] : 0;
-      const int predictor = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+      const int predictor =
+          filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
       raw.push_back(static_cast<std::uint8_t>(x - predictor));
     }
   }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/backend.hpp"
+
+namespace shell::win32 {
+
+class Win32Backend;
+
+// One top-level window. Its window procedure is a subclass that carries a pointer to this record, so
+// each window reaches its own state without a global map. The backend owns the record; it goes when
+// the window does.
+struct NativeWindow {
+  NativeWindow() = default;
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+  // Destroys a window that still exists without reporting it: only the backend's own clean-up and a
+  // failed creation get here with a live window.
+  ~NativeWindow();
+
+  Win32Backend* backend = nullptr;
+  WindowId id = 0;
+  HWND hwnd = nullptr;
+  HICON icon = nullptr;
+  // Bounds of the client area in logical pixels.
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  std::optional<double> max_width;
+  std::optional<double> max_height;
+};
+
+// Creates the window from its definition: title, size, place, frame and icon. It stays hidden; the
+// caller shows it once it has content.
+Result<std::unique_ptr<NativeWindow>> create_native_window(Win32Backend& backend, WindowId id,
+                                                           const detail::WindowSetup& setup);
+
+}  // namespace shell::win32

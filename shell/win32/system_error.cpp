@@ -1,0 +1,21 @@
+#include "win32/system_error.hpp"
+
+#include <windows.h>
+
+#include "win32/wide_text.hpp"
+
+namespace shell::win32 {
+
+std::string last_error_text() {
+  const DWORD code = GetLastError();
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+  return (text.empty() ? "error" : to_utf8(text)) + " (" + std::to_string(code) + ")";
+}
+
+}  // namespace shell::win32

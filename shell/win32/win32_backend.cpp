@@ -1,0 +1,181 @@
+#include "win32/win32_backend.hpp"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <exception>
+#include <iostream>
+
+#include "win32/dpi.hpp"
+#include "win32/missing_runtime_dialog.hpp"
+#include "win32/native_window.hpp"
+#include "win32/system_error.hpp"
+#include "win32/wide_text.hpp"
+
+namespace shell::win32 {
+namespace {
+
+constexpr const wchar_t* task_window_class = L"LumetraTasks";
+constexpr UINT tasks_waiting = WM_APP + 1;
+constexpr UINT_PTR subclass_id = 1;
+
+LRESULT CALLBACK task_window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                       DWORD_PTR data) noexcept {
+  if (message == tasks_waiting) {
+    reinterpret_cast<Win32Backend*>(data)->run_posted_tasks();
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, task_window_procedure, subclass_id);
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+HWND create_task_window(Win32Backend& backend) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = task_window_class;
+  if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  const HWND hwnd = CreateWindowExW(0, task_window_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+  if (hwnd && !SetWindowSubclass(hwnd, task_window_procedure, subclass_id, reinterpret_cast<DWORD_PTR>(&backend))) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  return hwnd;
+}
+
+}  // namespace
+
+Win32Backend::Win32Backend() = default;
+
+// Windows still open go without reports: the host is going away too.
+Win32Backend::~Win32Backend() { windows_.clear(); }
+
+void Win32Backend::run(detail::BackendHost& host, std::function<void()> on_ready) {
+  host_ = &host;
+  enable_per_monitor_dpi_awareness();
+  // The web view and the shell's link handling both want a single-threaded apartment on the UI thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  task_window_ = create_task_window(*this);
+  if (!task_window_) {
+    std::cerr << "could not create the UI thread's task window: " << last_error_text() << std::endl;
+  } else {
+    {
+      std::lock_guard lock(post_mutex_);
+      accepting_ = true;
+    }
+    post(std::move(on_ready));
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  {
+    std::lock_guard lock(post_mutex_);
+    accepting_ = false;
+    tasks_.clear();
+  }
+  if (task_window_) DestroyWindow(task_window_);
+  task_window_ = nullptr;
+  if (SUCCEEDED(com)) CoUninitialize();
+}
+
+bool Win32Backend::post(std::function<void()> task) {
+  std::lock_guard lock(post_mutex_);
+  if (!accepting_) return false;
+  // One wake-up message stands for every task queued behind it.
+  const bool wake = tasks_.empty();
+  tasks_.push_back(std::move(task));
+  if (wake) PostMessageW(task_window_, tasks_waiting, 0, 0);
+  return true;
+}
+
+void Win32Backend::run_posted_tasks() {
+  // A task may open a modal dialog, whose message loop would deliver the next wake-up: the tasks behind
+  // it wait until it has returned, in their order.
+  if (running_tasks_) return;
+  running_tasks_ = true;
+  while (true) {
+    std::deque<std::function<void()>> batch;
+    {
+      std::lock_guard lock(post_mutex_);
+      batch.swap(tasks_);
+    }
+    if (batch.empty()) break;
+    for (auto& task : batch) {
+      try {
+        task();
+      } catch (const std::exception& error) {
+        std::cerr << "a task on the UI thread failed: " << error.what() << std::endl;
+      }
+    }
+  }
+  running_tasks_ = false;
+}
+
+void Win32Backend::quit() {
+  {
+    std::lock_guard lock(post_mutex_);
+    accepting_ = false;
+  }
+  PostQuitMessage(0);
+}
+
+std::string Win32Backend::user_data_root() const {
+  wchar_t* path = nullptr;
+  std::string root;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path))) root = to_utf8(path);
+  CoTaskMemFree(path);
+  return root;
+}
+
+Result<void> Win32Backend::create_window(WindowId id, const detail::WindowSetup& setup) {
+  auto created = create_native_window(*this, id, setup);
+  if (!created) return std::unexpected(created.error());
+  NativeWindow& window = **created;
+  windows_.emplace(id, std::move(*created));
+  if (auto attached = attach_web_view(window, setup); !attached) {
+    // The host forgets a window that could not be completed; it goes without a report.
+    windows_.erase(id);
+    return attached;
+  }
+  return {};
+}
+
+Result<void> Win32Backend::attach_web_view(NativeWindow&, const detail::WindowSetup&) {
+  if (!runtime_) runtime_ = find_installed_runtime();
+  if (!*runtime_) {
+    if (runtime_->error() == RuntimeError::not_installed) show_missing_runtime_dialog();
+    return fail(std::string(describe(runtime_->error())));
+  }
+  return fail("this build cannot host WebView2 web views yet (runtime " + to_utf8((*runtime_)->version) +
+              " is installed)");
+}
+
+Result<void> Win32Backend::close_window(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end()) return fail("no such window");
+  // WM_NCDESTROY reports the window gone and drops its record.
+  DestroyWindow(found->second->hwnd);
+  return {};
+}
+
+Result<void> Win32Backend::show_window(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end()) return fail("no such window");
+  // Shown without activation: the hand-over does not take the keyboard focus on its own.
+  ShowWindow(found->second->hwnd, SW_SHOWNA);
+  return {};
+}
+
+void Win32Backend::forget_window(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end()) return;
+  windows_.erase(found);
+  host_->on_window_destroyed(id);
+}
+
+}  // namespace shell::win32

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/backend.hpp"
+#include "win32/runtime_lookup.hpp"
+
+namespace shell::win32 {
+
+struct NativeWindow;
+
+// Win32 + WebView2. Every member but post() runs on the UI thread, the thread that calls run().
+class Win32Backend final : public detail::Backend {
+ public:
+  Win32Backend();
+  ~Win32Backend() override;
+
+  void run(detail::BackendHost& host, std::function<void()> on_ready) override;
+  bool post(std::function<void()> task) override;
+  Result<void> create_window(WindowId id, const detail::WindowSetup& setup) override;
+  Result<void> close_window(WindowId id) override;
+  Result<void> show_window(WindowId id) override;
+  void quit() override;
+  std::string user_data_root() const override;
+  Platform platform() const override { return Platform::windows; }
+
+  detail::BackendHost& host() { return *host_; }
+  // Called from a window's last message (WM_NCDESTROY).
+  void forget_window(WindowId id);
+  // Called by the task window when tasks are waiting.
+  void run_posted_tasks();
+
+ private:
+  Result<void> attach_web_view(NativeWindow& window, const detail::WindowSetup& setup);
+
+  detail::BackendHost* host_ = nullptr;
+  // A message-only window whose procedure runs the posted tasks on the UI thread.
+  HWND task_window_ = nullptr;
+  std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
+  // Looked up when the first window needs it, then kept.
+  std::optional<std::expected<InstalledRuntime, RuntimeError>> runtime_;
+
+  std::mutex post_mutex_;
+  std::deque<std::function<void()>> tasks_;
+  bool accepting_ = false;
+  bool running_tasks_ = false;  // UI thread only
+};
+
+}  // namespace shell::win32
