@@ -33,9 +33,10 @@ def poll(condition, timeout, interval=0.05):
 class Launch:
     """One run of the program, watched from start to hand-over."""
 
-    def __init__(self, display, data_home, shot_prefix=None):
+    def __init__(self, display, data_home, programs, shot_prefix=None):
         self.display = display
         self.program = Program(BINARY, display, data_home)
+        programs.append(self.program)  # stopped by the caller whatever happens here
         self.main_seen_before_handover = []
         self.loading = poll(lambda: self._mapped(LOADING), 30)
         self.loading_shot = None
@@ -81,19 +82,23 @@ class StartUpAndBridge(unittest.TestCase):
         cls.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-")
         cls.display = Display()
         cls.remote = RemoteApp()
+        programs = []
         try:
-            cls.first = Launch(cls.display, cls.data_home, shot_prefix="first-run")
+            cls.first = Launch(cls.display, cls.data_home, programs, shot_prefix="first-run")
             cls.first_reports = cls.remote.wait_for_reports(1, 30)
             # Give the engine a moment to write local storage before the program ends.
             time.sleep(1.5)
             cls.first_exit = cls.first.close_main_and_wait() if cls.first.main else (None, "")
-            cls.second = Launch(cls.display, cls.data_home)
+            cls.second = Launch(cls.display, cls.data_home, programs)
             cls.second_reports = cls.remote.wait_for_reports(2, 30)
-            cls.second.close_main_and_wait() if cls.second.main else None
+            if cls.second.main:
+                cls.second.close_main_and_wait()
+        except BaseException:
+            cls.tearDownClass()
+            raise
         finally:
-            for launch in ("first", "second"):
-                if hasattr(cls, launch):
-                    getattr(cls, launch).program.stop()
+            for program in programs:
+                program.stop()
 
     @classmethod
     def tearDownClass(cls):
