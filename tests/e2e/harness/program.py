@@ -1,6 +1,5 @@
 """Runs the real lumetra binary on a private display with its own per-user data folder."""
 
-import os
 import shutil
 import subprocess
 import tempfile
@@ -10,8 +9,9 @@ import time
 class Program:
     def __init__(self, binary, display, data_home):
         env = display.env()
+        # Only the data folder is the test's own: a fresh cache folder would make Mesa compile the
+        # engine's shaders from scratch on every start, which can hold the first paint for seconds.
         env["XDG_DATA_HOME"] = data_home
-        env["XDG_CACHE_HOME"] = os.path.join(data_home, "cache")
         env["ASAN_OPTIONS"] = "detect_leaks=0"  # the GTK and WebKit libraries keep what they allocate
         # An empty working folder: the program must need nothing beside itself.
         self.folder = tempfile.mkdtemp(prefix="lumetra-cwd-")
