@@ -1,0 +1,144 @@
+// The floor that the shell's start-up, memory and bridge figures are read against: one bare GTK window
+// with one WebKit view, the same engine calls for the page and for the greet answer, and nothing else.
+//
+//   startup_baseline <url>    loads the address as it is
+//   startup_baseline <file>   serves the file from memory at lumetra://localhost/<file name>, as the
+//                             shell serves its stored loading page from its own scheme
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct Page {
+  std::string path;  // "/<file name>"
+  std::string html;
+};
+
+std::string json_string(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': quoted += "\\\""; break;
+      case '\\': quoted += "\\\\"; break;
+      case '\n': quoted += "\\n"; break;
+      case '\r': quoted += "\\r"; break;
+      case '\t': quoted += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          quoted += escaped;
+        } else {
+          quoted += c;
+        }
+    }
+  }
+  return quoted + "\"";
+}
+
+// The one string member of an object, or nothing when it is missing or not a string.
+bool string_member(JSCValue* object, const char* name, std::string& out) {
+  if (!jsc_value_is_object(object)) return false;
+  JSCValue* member = jsc_value_object_get_property(object, name);
+  const bool found = jsc_value_is_string(member);
+  if (found) {
+    char* text = jsc_value_to_string(member);
+    out = text;
+    g_free(text);
+  }
+  g_object_unref(member);
+  return found;
+}
+
+std::string answer_for(JSCValue* message) {
+  std::string command;
+  if (!string_member(message, "cmd", command)) return "{\"err\": \"no command\"}";
+  if (command != "greet") return "{\"err\": " + json_string("Command " + command + " not found") + "}";
+  JSCValue* payload = jsc_value_object_get_property(message, "payload");
+  std::string name;
+  const bool named = string_member(payload, "name", name);
+  g_object_unref(payload);
+  if (!named) return "{\"err\": \"greet needs a string name\"}";
+  return "{\"ok\": " + json_string("Hello " + name + " from C++!") + "}";
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
+  const std::string envelope = answer_for(message);
+  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), envelope.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+  return TRUE;
+}
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* page = static_cast<const Page*>(data);
+  if (page->path != webkit_uri_scheme_request_get_path(request)) {
+    GError* missing = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, missing);
+    g_error_free(missing);
+    return;
+  }
+  // The page outlives every request, so the stream may read its bytes in place.
+  GInputStream* stream = g_memory_input_stream_new_from_data(page->html.data(),
+                                                            static_cast<gssize>(page->html.size()), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(page->html.size()), "text/html");
+  g_object_unref(stream);
+}
+
+bool read_file(const char* path, std::string& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <url or file>\n", argv[0]);
+    return 2;
+  }
+  gtk_init(&argc, &argv);
+
+  std::string address = argv[1];
+  static Page page;
+  if (address.find("://") == std::string::npos) {
+    if (!read_file(argv[1], page.html)) {
+      std::fprintf(stderr, "cannot read %s\n", argv[1]);
+      return 1;
+    }
+    gchar* base = g_path_get_basename(argv[1]);
+    page.path = std::string("/") + base;
+    g_free(base);
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, "lumetra", on_page_request, &page, nullptr);
+    // A secure context like the shell's own scheme, so the page takes the same paths in the engine.
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          "lumetra");
+    address = "lumetra://localhost" + page.path;
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "lumetra", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::lumetra", G_CALLBACK(on_message), nullptr);
+  auto* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+  g_object_unref(content);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Baseline");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address.c_str());
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,395 @@
+#!/usr/bin/python3
+"""Start-up, memory and bridge round trips of the program against a bare GTK + WebKitGTK window.
+
+Each round launches four times, the program and the baseline taking turns (who goes first alternates from
+round to round), each launch with a display, data folder and page server of its own:
+
+  start-up  program: loading window with the stored loading page, main window on a still page
+            baseline: one window serving the same loading page from memory
+            -> (a) start to the first painted frame, (b) program only: start to main shown
+  bridge    both on the round-trip page (pages/index.html) at the loopback address
+            -> (d) greet round trips per second, (c) resident memory 1 s after the last report
+
+Nothing here passes or fails: the figures are printed, with the targets beside them for reading.
+"""
+
+import argparse
+import json
+import os
+import pathlib
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parents[1]
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+
+from harness.remote import RemoteApp  # noqa: E402
+from harness.x11 import Display  # noqa: E402
+from proc_memory import cpu_seconds, descendants, memory, process_table  # noqa: E402
+from x_probe import XProbe  # noqa: E402
+
+PORT = 47810
+LOADING, MAIN, BASELINE = "Lumetrium - Loading...", "Lumetrium", "Baseline"
+ROUND_TRIP_PAGES = HERE / "pages"
+STILL_PAGES = HERE / "pages" / "still"
+LOADING_PAGE = ROOT / "dist" / "index.html"
+URL = f"http://127.0.0.1:{PORT}/"
+MEMORY_DELAY = 1.0
+CALLS = 10000
+
+
+def poll(condition, timeout, interval):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        if interval:
+            time.sleep(interval)
+    return None
+
+
+class Launch:
+    """One program on a fresh display, data folder and page server."""
+
+    def __init__(self, command, pages):
+        self.data_home = tempfile.mkdtemp(prefix="lumetra-bench-")
+        self.display = Display()
+        self.x = XProbe(self.display.name)
+        try:
+            self.server = RemoteApp(PORT, pages)
+        except OSError as error:
+            self.x.close()
+            self.display.close()
+            shutil.rmtree(self.data_home, ignore_errors=True)
+            raise SystemExit(f"cannot serve the pages on 127.0.0.1:{PORT} ({error}); something else has the "
+                             "port: run this in a network namespace of its own (unshare --net, as scripts/bench "
+                             "does)") from error
+        env = self.display.env()
+        env["XDG_DATA_HOME"] = self.data_home
+        env["XDG_CACHE_HOME"] = os.path.join(self.data_home, "cache")
+        env["XDG_CONFIG_HOME"] = os.path.join(self.data_home, "config")
+        self.env = env
+        self.log = open(os.path.join(self.data_home, "program.log"), "w")
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def since_start(self):
+        return time.monotonic() - self.started
+
+    def log_tail(self):
+        self.log.flush()
+        return pathlib.Path(self.log.name).read_text()[-2000:]
+
+    def close(self):
+        children = descendants(self.process.pid)
+        if self.process.poll() is None:
+            self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        # The engine's processes end with their connection to the UI process; one that has not by the
+        # deadline is ended here, by its id.
+        deadline = time.monotonic() + 5
+        for pid, name in children:
+            while time.monotonic() < deadline and process_table().get(pid, (0, ""))[1] == name:
+                time.sleep(0.05)
+            if process_table().get(pid, (0, ""))[1] == name:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        self.x.close()
+        self.server.close()
+        self.display.close()
+        self.log.close()
+        shutil.rmtree(self.data_home, ignore_errors=True)
+
+
+def first_painted_frame(launch, title, mode, pause, frame_path, timeout=30):
+    """Seconds from process start to the first frame of the window that is not one uniform colour, with
+    the time it was first mapped and how many grabs it took. 'damage' grabs only when the server reports
+    drawing into the window and times the frame by that report; 'poll' grabs in a loop, pause apart, and
+    times it by the end of the grab that saw it."""
+    window = poll(lambda: launch.x.top_levels().get(title), timeout, 0.002)
+    if not window:
+        return None
+    watch = launch.x.watch(window) if mode == "damage" else None
+    if mode == "damage" and watch is None:
+        print("  the display has no DAMAGE: polling instead", file=sys.stderr)
+    end = time.monotonic() + timeout
+    mapped_at, grabs, grab_time = None, 0, 0.0
+    due = time.monotonic()  # a first look, in case the window was drawn before the watch began
+    try:
+        while time.monotonic() < end:
+            if due is not None:
+                before = time.monotonic()
+                uniform = launch.x.grab_is_uniform(window)
+                after = time.monotonic()
+                if uniform is not None:
+                    grabs += 1
+                    grab_time += after - before
+                    if mapped_at is None:
+                        mapped_at = before
+                    if not uniform:
+                        if frame_path:
+                            frame_path.parent.mkdir(parents=True, exist_ok=True)
+                            launch.x.save_last_grab(frame_path)
+                        seen = due if watch else after
+                        return {"paint": seen - launch.started, "mapped": mapped_at - launch.started,
+                                "grabs": grabs, "grab_ms": 1000 * grab_time / grabs}
+            if watch:
+                mapped, drawn = watch.wait(min(0.5, max(0.0, end - time.monotonic())))
+                if mapped is not None and (mapped_at is None or mapped < mapped_at):
+                    mapped_at = mapped
+                due = drawn if drawn is not None else (mapped if mapped_at is None else None)
+            else:
+                time.sleep(pause)
+                due = time.monotonic()
+        return None
+    finally:
+        if watch:
+            watch.close()
+
+
+def main_shown(launch, timeout=40):
+    """Seconds from process start until the main window is mapped and the loading window is gone."""
+    def shown():
+        windows = launch.x.top_levels()
+        if MAIN in windows and LOADING not in windows and launch.x.is_viewable(windows[MAIN]):
+            return launch.since_start()
+        return None
+    return poll(shown, timeout, 0.005)
+
+
+def run_startup(command, title, with_main, grabber, pause, frame_path):
+    launch = Launch(command, STILL_PAGES)
+    try:
+        frame = first_painted_frame(launch, title, grabber, pause, frame_path)
+        result = dict(frame or {})
+        if frame:
+            # The work done by then, which the machine's other load does not stretch the way it does time.
+            spent = cpu_by_process(launch.process.pid)
+            result["cpu_ui"] = spent["ui"]
+            result["cpu_web"] = sum(v for k, v in spent.items() if k.startswith("WebKitWebProces"))
+            result["cpu_all"] = sum(spent.values())
+            result["web_processes"] = sum(1 for k in spent if k.startswith("WebKitWebProces"))
+        if with_main:
+            result["main"] = main_shown(launch)
+        if not frame or (with_main and result["main"] is None):
+            print(f"  start-up of {title!r} incomplete; program output:\n{launch.log_tail()}", file=sys.stderr)
+        return result
+    finally:
+        launch.close()
+
+
+def cpu_by_process(pid):
+    """{"name:pid": CPU seconds} of the UI process and its descendants."""
+    found = {"ui": cpu_seconds(pid)}
+    for child, name in descendants(pid):
+        found[f"{name}:{child}"] = cpu_seconds(child)
+    return found
+
+
+def cost_per_call(start, end, calls):
+    """Microseconds of processor time per call: the UI process, the busiest web process (the one running
+    the page; the program's loading page has another), and every process together."""
+    spent = {name: 1e6 * (end[name] - start.get(name, 0.0)) / max(calls, 1) for name in end}
+    web = [v for k, v in spent.items() if k.startswith("WebKitWebProces")]
+    return {"ui": spent["ui"], "web": max(web, default=0.0), "all": sum(spent.values()),
+            "processes": {k: round(v, 1) for k, v in spent.items() if v >= 0.5}}
+
+
+def run_bridge(command):
+    """The page posts: begin mark, first batch, begin mark, second batch. Processor time of each process
+    is read at each post, which gives the cost of one call on each side of the bridge."""
+    launch = Launch(command, ROUND_TRIP_PAGES)
+    try:
+        result, samples = {}, []
+        for count in range(1, 5):
+            reports = launch.server.wait_for_reports(count, 120)
+            samples.append(cpu_by_process(launch.process.pid))
+            if len(reports) < count:
+                print(f"  bridge run got {len(reports)} reports; program output:\n{launch.log_tail()}",
+                      file=sys.stderr)
+                return result
+        for report, start, end in ((reports[1], samples[0], samples[1]), (reports[3], samples[2], samples[3])):
+            report["cpu_us_per_call"] = cost_per_call(start, end, report["calls"])
+            result[report["phase"]] = report
+        time.sleep(MEMORY_DELAY)
+        result["memory"] = memory(launch.process.pid)
+        return result
+    finally:
+        launch.close()
+
+
+# ---- figures
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return statistics.median(values), min(values), max(values)
+
+
+def show(value, unit_format):
+    if value is None:
+        return "-"
+    median, low, high = value
+    return f"{unit_format.format(median)} [{unit_format.format(low)} .. {unit_format.format(high)}]"
+
+
+def print_table(rows):
+    print(f"{'measure':<42} {'lumetra  median [min .. max]':<36} {'baseline median [min .. max]':<36} "
+          f"{'ratio':>6}  target")
+    for name, a, b, fmt, target in rows:
+        r = a[0] / b[0] if a and b and b[0] else None
+        verdict = ""
+        if r is not None and target:
+            bound, sense = target
+            met = r <= bound if sense == "max" else r >= bound
+            verdict = f"{'<=' if sense == 'max' else '>='} {bound}  {'met' if met else 'MISSED'}"
+        print(f"{name:<42} {show(a, fmt):<36} {show(b, fmt) if b is not None else '':<36} "
+              f"{(f'{r:.2f}' if r is not None else ''):>6}  {verdict}")
+
+
+def describe(name, start, bridge):
+    mem = bridge.get("memory", {})
+    parts = [f"  {name:<8}"]
+    if start.get("paint") is not None:
+        parts.append(f"paint {start['paint']:.3f}s (mapped {start['mapped']:.3f}s, {start['grabs']} grabs of "
+                     f"{start['grab_ms']:.1f} ms)")
+    if start.get("cpu_all") is not None:
+        parts.append(f"cpu by then ui {start['cpu_ui']:.2f}s web {start['cpu_web']:.2f}s "
+                     f"({start['web_processes']} processes) all {start['cpu_all']:.2f}s")
+    if start.get("main") is not None:
+        parts.append(f"main {start['main']:.3f}s")
+    for phase in ("load", "visible"):
+        if phase in bridge:
+            cpu = bridge[phase]["cpu_us_per_call"]
+            parts.append(f"{phase} {bridge[phase]['perSecond']:.0f}/s (cpu us/call "
+                         + " ".join(f"{k}={v:.0f}" for k, v in cpu["processes"].items()) + ")")
+    if mem:
+        parts.append(f"rss ui {mem['ui_rss']:.0f} tree {mem['tree_rss']:.0f} MiB [{' '.join(mem['processes'])}]")
+    return " | ".join(parts)
+
+
+def in_turn(launch_a, launch_b, a_first):
+    if a_first:
+        a = launch_a()
+        return a, launch_b()
+    b = launch_b()
+    return launch_a(), b
+
+
+def bring_loopback_up():
+    """Inside a network namespace of its own the loopback interface starts down."""
+    import fcntl
+    import struct
+    get_flags, set_flags, up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        request = struct.pack("16sh", b"lo", 0)
+        flags = struct.unpack("16sh", fcntl.ioctl(s, get_flags, request))[1]
+        if not flags & up:
+            fcntl.ioctl(s, set_flags, struct.pack("16sh", b"lo", flags | up))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--lumetra", default=str(ROOT / "out/bench/src/lumetra"))
+    parser.add_argument("--baseline", default=str(ROOT / "out/bench/bench/startup/startup_baseline"))
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--grab", choices=("damage", "poll"), default="damage",
+                        help="grab when the server reports drawing (default), or in a loop")
+    parser.add_argument("--grab-pause", type=float, default=0.002,
+                        help="with --grab poll: seconds between two grabs")
+    parser.add_argument("--parts", default="startup,bridge",
+                        help="which launches to make each round: startup, bridge or both (default)")
+    parser.add_argument("--json", help="also write every launch's figures here")
+    parser.add_argument("--frames", help="save the first painted frame of each start-up launch here (PPM)")
+    args = parser.parse_args()
+
+    bring_loopback_up()
+    parts = set(args.parts.split(","))
+    runs = {"lumetra": [], "baseline": []}
+    frames = pathlib.Path(args.frames) if args.frames else None
+    for round_number in range(1, args.rounds + 1):
+        print(f"round {round_number}/{args.rounds}", file=sys.stderr, flush=True)
+        a_start = b_start = a_bridge = b_bridge = {}
+        # Whoever goes first in a round meets the machine as the last launch left it; turns alternate.
+        a_first = round_number % 2 == 1
+        if "startup" in parts:
+            launch_a = lambda: run_startup([args.lumetra], LOADING, True, args.grab, args.grab_pause,  # noqa: E731
+                                           frames and frames / f"lumetra-{round_number}.ppm")
+            launch_b = lambda: run_startup([args.baseline, str(LOADING_PAGE)], BASELINE, False,  # noqa: E731
+                                           args.grab, args.grab_pause,
+                                           frames and frames / f"baseline-{round_number}.ppm")
+            a_start, b_start = in_turn(launch_a, launch_b, a_first)
+        if "bridge" in parts:
+            a_bridge, b_bridge = in_turn(lambda: run_bridge([args.lumetra]), lambda: run_bridge([args.baseline, URL]),
+                                         a_first)
+        runs["lumetra"].append({"startup": a_start, "bridge": a_bridge})
+        runs["baseline"].append({"startup": b_start, "bridge": b_bridge})
+        print(describe("lumetra", a_start, a_bridge), file=sys.stderr, flush=True)
+        print(describe("baseline", b_start, b_bridge), file=sys.stderr, flush=True)
+
+    def pick(program, *path, scale=1.0):
+        values = []
+        for run in runs[program]:
+            value = run
+            for key in path:
+                value = value.get(key) if isinstance(value, dict) else None
+            values.append(None if value is None else value * scale)
+        return spread(values)
+
+    def both(*path, scale=1.0):
+        return pick("lumetra", *path, scale=scale), pick("baseline", *path, scale=scale)
+
+    ms, mib, rate, us = "{:.0f} ms", "{:.1f} MiB", "{:.0f}", "{:.0f} us"
+    print(f"\n{args.rounds} rounds, grabs through {args.grab}; median [min .. max]; "
+          "ratio = lumetra / baseline of the medians\n")
+    print_table([
+        ("(a) start -> first painted frame", *both("startup", "paint", scale=1000), ms, (1.15, "max")),
+        ("    start -> window mapped", *both("startup", "mapped", scale=1000), ms, None),
+        ("    grabs until the first painted frame", *both("startup", "grabs"), "{:.0f}", None),
+        ("    time of one grab", *both("startup", "grab_ms"), "{:.1f} ms", None),
+        ("    CPU used by then, UI process", *both("startup", "cpu_ui", scale=1000), ms, None),
+        ("    CPU used by then, web processes", *both("startup", "cpu_web", scale=1000), ms, None),
+        ("    CPU used by then, all processes", *both("startup", "cpu_all", scale=1000), ms, None),
+        ("(b) start -> main shown, loading gone", pick("lumetra", "startup", "main", scale=1000), None, ms, None),
+        ("(c) UI process VmRSS", *both("bridge", "memory", "ui_rss"), mib, (1.1, "max")),
+        ("    process tree VmRSS", *both("bridge", "memory", "tree_rss"), mib, None),
+        ("    UI process Pss", *both("bridge", "memory", "ui_pss"), mib, None),
+        ("    process tree Pss", *both("bridge", "memory", "tree_pss"), mib, None),
+        ("(d) greet round trips/s, on load", *both("bridge", "load", "perSecond"), rate, (0.9, "min")),
+        ("    greet round trips/s, once visible", *both("bridge", "visible", "perSecond"), rate, None),
+        ("    CPU per call, UI process, on load", *both("bridge", "load", "cpu_us_per_call", "ui"), us, None),
+        ("    CPU per call, web process, on load", *both("bridge", "load", "cpu_us_per_call", "web"), us, None),
+        ("    CPU per call, all processes, on load", *both("bridge", "load", "cpu_us_per_call", "all"), us, None),
+        ("    CPU per call, UI process, visible", *both("bridge", "visible", "cpu_us_per_call", "ui"), us, None),
+        ("    CPU per call, web process, visible", *both("bridge", "visible", "cpu_us_per_call", "web"), us, None),
+        ("    CPU per call, all processes, visible",
+         *both("bridge", "visible", "cpu_us_per_call", "all"), us, None),
+    ])
+    print(f"\n(c) VmRSS sampled {MEMORY_DELAY:.0f} s after the last report of the round-trip page, each program "
+          "showing that page in its one window\n    (the program after its hand-over). Pss shares each shared "
+          f"page among the processes that map it.\n(d) {CALLS} sequential calls. 'on load': as soon as the page "
+          "has loaded, which in the program is while its main\n    window is still hidden behind the loading "
+          "window; 'once visible': when the page is on screen (the program: after\n    the hand-over). CPU per "
+          "call: processor time each process used during the batch, divided by the calls.")
+    if args.json:
+        pathlib.Path(args.json).write_text(json.dumps(runs, indent=1))
+
+
+if __name__ == "__main__":
+    main()
