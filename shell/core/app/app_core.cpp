@@ -9,7 +9,6 @@
 #include "core/bridge/protocol.hpp"
 #include "core/plugins/plugins.hpp"
 #include "core/policy/admission.hpp"
-#include "shell/config_parser.hpp"
 
 namespace shell::detail {
 namespace {
@@ -171,8 +170,8 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
 
   // A JSON reader keeps the last of two equal keys without a word; a call that repeats one is refused,
   // so that a window definition sent by a page is checked as the text it was.
-  if (auto strict = parse_json_strict(message_json); !strict) {
-    resolver.reject("invalid args for command " + call->command + ": " + strict.error().message);
+  if (call->repeated_key) {
+    resolver.reject("invalid args for command " + call->command + ": duplicate field `" + *call->repeated_key + "`");
     return;
   }
 

@@ -1,5 +1,7 @@
 #include "core/bridge/protocol.hpp"
 
+#include "core/config/strict_json.hpp"
+
 #include <array>
 #include <random>
 
@@ -35,14 +37,15 @@ Result<Bytes> decode_base64(std::string_view text) {
 }  // namespace
 
 Result<PageCall> decode_page_call(std::string_view message_json) {
-  Json message = Json::parse(message_json.begin(), message_json.end(), nullptr, false);
-  if (message.is_discarded() || !message.is_object()) return fail("bridge message is not a JSON object");
+  auto parsed = config::parse_json_noting_repeats(message_json);
+  if (!parsed || !parsed->value.is_object()) return fail("bridge message is not a JSON object");
+  Json& message = parsed->value;
   const auto key = message.find("key");
   const auto command = message.find("cmd");
   if (key == message.end() || !key->is_string() || command == message.end() || !command->is_string()) {
     return fail("bridge message lacks its key or command");
   }
-  PageCall call{key->get<std::string>(), command->get<std::string>(), Json::object()};
+  PageCall call{key->get<std::string>(), command->get<std::string>(), Json::object(), parsed->repeated_key};
   if (const auto bytes = message.find("bytes"); bytes != message.end()) {
     if (!bytes->is_string()) return fail("bytes payload is not base64");
     auto decoded = decode_base64(bytes->get_ref<const std::string&>());

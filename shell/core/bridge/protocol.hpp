@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ struct PageCall {
   std::string key;
   std::string command;
   Payload payload;
+  // The first key the message repeats anywhere: such a call is refused rather than read as the JSON
+  // reader would keep it (the last value wins).
+  std::optional<std::string> repeated_key;
 };
 
 // Fails on anything the bridge script would never send; such messages are dropped unanswered.

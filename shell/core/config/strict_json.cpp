@@ -2,23 +2,26 @@
 #include <string>
 #include <vector>
 
+#include "core/config/strict_json.hpp"
 #include "shell/config_parser.hpp"
 
 namespace shell {
 
-Result<Json> parse_json_strict(std::string_view json_text) {
+namespace config {
+
+Result<ParsedJson> parse_json_noting_repeats(std::string_view json_text) {
   // nlohmann keeps the last of two equal keys without a word, so repeated keys are caught while parsing:
   // one set of seen keys per object that is open.
   std::vector<std::set<std::string>> open_objects;
-  std::optional<std::string> duplicate;
+  std::optional<std::string> repeated;
   auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
     switch (event) {
       case Json::parse_event_t::object_start:
         open_objects.emplace_back();
         break;
       case Json::parse_event_t::key:
-        if (!open_objects.back().insert(parsed.get<std::string>()).second && !duplicate) {
-          duplicate = parsed.get<std::string>();
+        if (!open_objects.back().insert(parsed.get<std::string>()).second && !repeated) {
+          repeated = parsed.get<std::string>();
         }
         break;
       case Json::parse_event_t::object_end:
@@ -30,12 +33,19 @@ Result<Json> parse_json_strict(std::string_view json_text) {
     return true;
   };
   try {
-    Json value = Json::parse(json_text.begin(), json_text.end(), watch);
-    if (duplicate) return fail("duplicate field `" + *duplicate + "`");
-    return value;
+    return ParsedJson{Json::parse(json_text.begin(), json_text.end(), watch), std::move(repeated)};
   } catch (const Json::exception& error) {
     return fail(error.what());
   }
+}
+
+}  // namespace config
+
+Result<Json> parse_json_strict(std::string_view json_text) {
+  auto parsed = config::parse_json_noting_repeats(json_text);
+  if (!parsed) return std::unexpected(parsed.error());
+  if (parsed->repeated_key) return fail("duplicate field `" + *parsed->repeated_key + "`");
+  return std::move(parsed->value);
 }
 
 }  // namespace shell
