@@ -42,6 +42,10 @@ class BackendHost {
   // A window is gone, whoever closed it.
   virtual void on_window_destroyed(WindowId window) = 0;
 
+  // An engine that builds web views asynchronously could not complete the one of a window whose
+  // create_window() had already succeeded. At start-up this ends the program as a failed create_window().
+  virtual void on_web_view_failed(WindowId window, const Error& error) = 0;
+
   // Answers a request of the local asset scheme.
   // `use_https`: the window addresses local pages with https (Windows only; Linux has one origin).
   virtual AssetResponse serve_asset(std::string_view request_url, bool use_https) = 0;

@@ -82,7 +82,8 @@ WindowSetup AppCore::setup_for(const WindowConfig& window) const {
   if (window.data_directory) {
     setup.data_directory = *window.data_directory;
   } else if (const auto root = backend_->user_data_root(); !root.empty()) {
-    setup.data_directory = root + "/" + context_.config.identity.identifier;
+    const char separator = backend_->platform() == Platform::windows ? '\\' : '/';
+    setup.data_directory = root + separator + context_.config.identity.identifier;
   }
   setup.icon_rgba = context_.default_window_icon;
   setup.devtools = window.devtools.value_or(debug_build);
@@ -233,6 +234,9 @@ void AppCore::on_window_destroyed(WindowId window) {
   }
   if (quit) backend_->quit();
 }
+
+// Every window is made at start-up, so a web view that cannot be completed is a start-up failure.
+void AppCore::on_web_view_failed(WindowId, const Error& error) { fail_startup(error); }
 
 AssetResponse AppCore::serve_asset(std::string_view request_url, bool use_https) {
   const auto origin = local_origin(backend_->platform(), use_https);
