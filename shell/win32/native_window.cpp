@@ -69,6 +69,22 @@ LRESULT handle_message(NativeWindow& window, UINT message, WPARAM wparam, LPARAM
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_SIZE:
+      if (window.web_view) {
+        // A minimised window's page is not drawn; it is throttled like any hidden page.
+        window.web_view->set_visible(wparam != SIZE_MINIMIZED && IsWindowVisible(window.hwnd));
+        window.web_view->fit_to_parent();
+      }
+      return DefSubclassProc(window.hwnd, message, wparam, lparam);
+    case WM_MOVE:
+      if (window.web_view) window.web_view->parent_moved();
+      return DefSubclassProc(window.hwnd, message, wparam, lparam);
+    case WM_SETFOCUS:
+      if (window.web_view) window.web_view->take_focus();
+      return 0;
+    case WM_DESTROY:
+      if (window.web_view) window.web_view->close();
+      return DefSubclassProc(window.hwnd, message, wparam, lparam);
     case WM_CLOSE:
       if (window.backend->host().on_close_requested(window.id)) DestroyWindow(window.hwnd);
       return 0;
@@ -135,6 +151,7 @@ void place(HWND hwnd, const WindowConfig& config) {
 }  // namespace
 
 NativeWindow::~NativeWindow() {
+  if (web_view) web_view->close();
   if (hwnd) {
     RemoveWindowSubclass(hwnd, window_procedure, subclass_id);
     DestroyWindow(hwnd);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/backend.hpp"
+#include "win32/web_view.hpp"
 
 namespace shell::win32 {
 
@@ -26,6 +27,8 @@ struct NativeWindow {
   WindowId id = 0;
   HWND hwnd = nullptr;
   HICON icon = nullptr;
+  // Made once the shared environment exists; follows the window's size, place, visibility and focus.
+  std::shared_ptr<WebView> web_view;
   // Bounds of the client area in logical pixels.
   std::optional<double> min_width;
   std::optional<double> min_height;

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "win32/wide_text.hpp"
 
 namespace shell::win32 {
 
-std::string last_error_text() {
-  const DWORD code = GetLastError();
+namespace {
+
+std::string system_message(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
@@ -15,7 +18,20 @@ std::string last_error_text() {
   std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  return (text.empty() ? "error" : to_utf8(text)) + " (" + std::to_string(code) + ")";
+  return text.empty() ? "error" : to_utf8(text);
+}
+
+}  // namespace
+
+std::string last_error_text() {
+  const DWORD code = GetLastError();
+  return system_message(code) + " (" + std::to_string(code) + ")";
+}
+
+std::string hresult_text(long result) {
+  char number[16];
+  std::snprintf(number, sizeof(number), "0x%08lX", static_cast<unsigned long>(result));
+  return system_message(static_cast<DWORD>(result)) + " (" + number + ")";
 }
 
 }  // namespace shell::win32

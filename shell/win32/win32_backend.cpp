@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "win32/dpi.hpp"
+#include "win32/browser_arguments.hpp"
 #include "win32/missing_runtime_dialog.hpp"
 #include "win32/native_window.hpp"
 #include "win32/system_error.hpp"
@@ -142,17 +143,50 @@ Result<void> Win32Backend::create_window(WindowId id, const detail::WindowSetup&
     windows_.erase(id);
     return attached;
   }
+  const WindowConfig& config = *setup.config;
+  if (config.visible) {
+    ShowWindow(window.hwnd, config.focus ? SW_SHOW : SW_SHOWNA);
+    window.web_view->set_visible(true);
+    if (config.focus) SetForegroundWindow(window.hwnd);
+  }
   return {};
 }
 
-Result<void> Win32Backend::attach_web_view(NativeWindow&, const detail::WindowSetup&) {
-  if (!runtime_) runtime_ = find_installed_runtime();
-  if (!*runtime_) {
-    if (runtime_->error() == RuntimeError::not_installed) show_missing_runtime_dialog();
-    return fail(std::string(describe(runtime_->error())));
+Result<void> Win32Backend::attach_web_view(NativeWindow& window, const detail::WindowSetup& setup) {
+  const WindowConfig& config = *setup.config;
+  WebViewSetup view;
+  view.window = window.id;
+  view.start_url = setup.start_url;
+  view.use_https_scheme = config.use_https_scheme;
+  view.devtools = setup.devtools;
+  view.zoom_keys = config.zoom_hotkeys_enabled;
+  view.shell_takes_drops = config.drag_drop_enabled;
+  view.user_agent = config.user_agent;
+  view.background = config.background_color;
+  window.web_view = std::make_shared<WebView>(*host_, window.hwnd, std::move(view));
+
+  const WindowId id = window.id;
+  const EnvironmentSettings settings{setup.data_directory, browser_arguments(config)};
+  auto requested = environment_.request(settings, [this, id](auto environment) {
+    // The window may have gone while the environment was being made.
+    const auto found = windows_.find(id);
+    if (found == windows_.end()) return;
+    if (!environment) return report_web_view_failure(id, environment.error());
+    found->second->web_view->create(*environment, [this, id](const Error& error) { report_web_view_failure(id, error); });
+  });
+  if (!requested) {
+    if (requested.error().runtime_missing) show_missing_runtime_dialog();
+    return fail(requested.error().message);
   }
-  return fail("this build cannot host WebView2 web views yet (runtime " + to_utf8((*runtime_)->version) +
-              " is installed)");
+  return {};
+}
+
+// One environment serves every window, so one failure of it reaches each window waiting for it: the first
+// report is the one that counts.
+void Win32Backend::report_web_view_failure(WindowId id, const Error& error) {
+  if (web_view_failed_) return;
+  web_view_failed_ = true;
+  host_->on_web_view_failed(id, error);
 }
 
 Result<void> Win32Backend::close_window(WindowId id) {
@@ -163,11 +197,26 @@ Result<void> Win32Backend::close_window(WindowId id) {
   return {};
 }
 
+HWND Win32Backend::topmost_visible_window(WindowId except) const {
+  for (HWND candidate = GetTopWindow(nullptr); candidate; candidate = GetWindow(candidate, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(candidate)) continue;
+    for (const auto& [id, window] : windows_) {
+      if (id != except && window->hwnd == candidate) return candidate;
+    }
+  }
+  return nullptr;
+}
+
 Result<void> Win32Backend::show_window(WindowId id) {
   const auto found = windows_.find(id);
   if (found == windows_.end()) return fail("no such window");
-  // Shown without activation: the hand-over does not take the keyboard focus on its own.
-  ShowWindow(found->second->hwnd, SW_SHOWNA);
+  NativeWindow& window = *found->second;
+  // Shown without activation, beneath the program's window on top (the loading window at the hand-over),
+  // so that its page can paint before whatever covers it is closed.
+  const HWND above = topmost_visible_window(id);
+  SetWindowPos(window.hwnd, above ? above : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  window.web_view->set_visible(true);
   return {};
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/backend.hpp"
-#include "win32/runtime_lookup.hpp"
+#include "win32/web_view_environment.hpp"
 
 namespace shell::win32 {
 
@@ -41,13 +41,16 @@ class Win32Backend final : public detail::Backend {
 
  private:
   Result<void> attach_web_view(NativeWindow& window, const detail::WindowSetup& setup);
+  void report_web_view_failure(WindowId id, const Error& error);
+  // The highest of the program's visible windows other than `except`, or null.
+  HWND topmost_visible_window(WindowId except) const;
 
   detail::BackendHost* host_ = nullptr;
   // A message-only window whose procedure runs the posted tasks on the UI thread.
   HWND task_window_ = nullptr;
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
-  // Looked up when the first window needs it, then kept.
-  std::optional<std::expected<InstalledRuntime, RuntimeError>> runtime_;
+  WebViewEnvironment environment_;
+  bool web_view_failed_ = false;
 
   std::mutex post_mutex_;
   std::deque<std::function<void()>> tasks_;

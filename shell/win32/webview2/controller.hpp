@@ -7,6 +7,9 @@
 
 namespace shell::win32::webview2 {
 
+struct ICoreWebView2RasterizationScaleChangedEventHandler;
+enum COREWEBVIEW2_BOUNDS_MODE : std::int32_t;
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"  // see environment.hpp
 
@@ -51,6 +54,42 @@ struct ICoreWebView2Controller : IUnknown {
 
  protected:
   ~ICoreWebView2Controller() = default;
+};
+
+// The colour shown where the page has not painted yet.
+struct ICoreWebView2Controller2 : ICoreWebView2Controller {
+  static constexpr GUID iid = make_guid("C979903E-D4CA-4228-92EB-47EE3FA96EAB");
+  virtual HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) = 0;
+
+ protected:
+  ~ICoreWebView2Controller2() = default;
+};
+
+struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {
+  static constexpr GUID iid = make_guid("F9614724-5D2B-41DC-AEF7-73D62B51543B");
+  virtual HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_RasterizationScale(double scale) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ShouldDetectMonitorScaleChanges(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_ShouldDetectMonitorScaleChanges(BOOL value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(
+      ICoreWebView2RasterizationScaleChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_RasterizationScaleChanged(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_BoundsMode(COREWEBVIEW2_BOUNDS_MODE* boundsMode) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) = 0;
+
+ protected:
+  ~ICoreWebView2Controller3() = default;
+};
+
+// Whether files dragged from outside may be dropped on the page.
+struct ICoreWebView2Controller4 : ICoreWebView2Controller3 {
+  static constexpr GUID iid = make_guid("97D418D5-A426-4E49-A151-E1A10F327D9E");
+  virtual HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) = 0;
+
+ protected:
+  ~ICoreWebView2Controller4() = default;
 };
 
 #pragma GCC diagnostic pop

@@ -34,6 +34,24 @@ struct ICoreWebView2Settings : IUnknown {
   ~ICoreWebView2Settings() = default;
 };
 
+struct ICoreWebView2Settings2 : ICoreWebView2Settings {
+  static constexpr GUID iid = make_guid("EE9A0F68-F46C-4E32-AC23-EF8CAC224D2A");
+  virtual HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) = 0;
+
+ protected:
+  ~ICoreWebView2Settings2() = default;
+};
+
+struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
+  static constexpr GUID iid = make_guid("FDB5AB74-AF33-4854-84F0-0A631DEB5EBA");
+  virtual HRESULT STDMETHODCALLTYPE get_AreBrowserAcceleratorKeysEnabled(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL value) = 0;
+
+ protected:
+  ~ICoreWebView2Settings3() = default;
+};
+
 #pragma GCC diagnostic pop
 
 }  // namespace shell::win32::webview2

@@ -1,0 +1,282 @@
+#include "win32/web_view.hpp"
+
+#include <shlwapi.h>
+
+#include <iostream>
+
+#include "shell/assets.hpp"
+#include "shell/json.hpp"
+#include "win32/system_error.hpp"
+#include "win32/webview2/callback.hpp"
+#include "win32/webview2/navigation.hpp"
+#include "win32/webview2/runtime_string.hpp"
+#include "win32/webview2/scripts.hpp"
+#include "win32/webview2/settings.hpp"
+#include "win32/webview2/web_messages.hpp"
+#include "win32/webview2/web_resources.hpp"
+#include "win32/wide_text.hpp"
+
+namespace shell::win32 {
+namespace {
+
+using namespace webview2;
+
+// Answers one bridge call as a JSON web message carrying the call's id, which the page's bridge matches
+// to its waiting promise. The answer is parsed by the engine as JSON, never run as script.
+class WebMessageReply final : public detail::ReplyChannel {
+ public:
+  WebMessageReply(ComPtr<ICoreWebView2> page, std::optional<std::uint64_t> id) : page_(std::move(page)), id_(id) {}
+
+  void send(std::string envelope) override {
+    // Without an id no bridge is waiting for it.
+    if (!id_) return;
+    Json answer = Json::parse(envelope);
+    answer["id"] = *id_;
+    const std::wstring text = to_wide(answer.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (const HRESULT posted = page_->PostWebMessageAsJson(text.c_str()); FAILED(posted))
+      std::cerr << "an answer to the page was not delivered: " << hresult_text(posted) << std::endl;
+  }
+
+ private:
+  ComPtr<ICoreWebView2> page_;
+  std::optional<std::uint64_t> id_;
+};
+
+std::optional<std::uint64_t> call_id(std::string_view message_json) {
+  const Json message = Json::parse(message_json, nullptr, false);
+  if (!message.is_object()) return std::nullopt;
+  const auto id = message.find("id");
+  if (id == message.end() || !id->is_number_unsigned()) return std::nullopt;
+  return id->get<std::uint64_t>();
+}
+
+std::wstring reason_phrase(int status) {
+  switch (status) {
+    case 200:
+      return L"OK";
+    case 204:
+      return L"No Content";
+    case 400:
+      return L"Bad Request";
+    case 403:
+      return L"Forbidden";
+    case 404:
+      return L"Not Found";
+    case 405:
+      return L"Method Not Allowed";
+    default:
+      return status < 400 ? L"OK" : L"Error";
+  }
+}
+
+std::wstring header_lines(const AssetResponse& response) {
+  std::string lines;
+  for (const auto& [name, value] : response.headers) lines += name + ": " + value + "\r\n";
+  return to_wide(lines);
+}
+
+// WebView2 adds document-creation scripts to frames too; the bridge belongs to top-level documents
+// only, as on every platform.
+std::wstring top_level_only(const std::string& script) {
+  return to_wide("if (window === window.top) {\n" + script + "\n}\n");
+}
+
+void report(const char* what, HRESULT result) {
+  if (FAILED(result)) std::cerr << what << ": " << hresult_text(result) << std::endl;
+}
+
+}  // namespace
+
+WebView::WebView(detail::BackendHost& host, HWND parent, WebViewSetup setup)
+    : host_(host), parent_(parent), setup_(std::move(setup)) {}
+
+WebView::~WebView() { close(); }
+
+void WebView::create(ComPtr<ICoreWebView2Environment> environment, Failure failed) {
+  environment_ = std::move(environment);
+  failed_ = std::move(failed);
+  auto completed = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [weak = weak_from_this()](HRESULT result, ICoreWebView2Controller* controller) {
+        if (auto self = weak.lock()) return self->on_controller(result, controller);
+        // The window went while its view was being made.
+        if (controller) controller->Close();
+        return S_OK;
+      });
+  if (const HRESULT started = environment_->CreateCoreWebView2Controller(parent_, completed.get()); FAILED(started))
+    failed_(Error{"could not create the web view: " + hresult_text(started)});
+}
+
+HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
+  if (closed_) {
+    if (controller) controller->Close();
+    return S_OK;
+  }
+  if (FAILED(result) || !controller) {
+    failed_(Error{"could not create the web view: " + hresult_text(FAILED(result) ? result : E_POINTER)});
+    return S_OK;
+  }
+  controller_ = ComPtr<ICoreWebView2Controller>::retain(controller);
+  if (auto configured = configure(); !configured) {
+    failed_(configured.error());
+    return S_OK;
+  }
+  fit_to_parent();
+  report("showing the web view failed", controller_->put_IsVisible(visible_));
+  if (focus_wanted_) take_focus();
+  add_scripts_then_navigate();
+  return S_OK;
+}
+
+Result<void> WebView::configure() {
+  if (const HRESULT got = controller_->get_CoreWebView2(page_.put()); FAILED(got) || !page_)
+    return fail("the web view has no page: " + hresult_text(FAILED(got) ? got : E_POINTER));
+
+  ComPtr<ICoreWebView2Settings> settings;
+  if (const HRESULT got = page_->get_Settings(settings.put()); FAILED(got) || !settings)
+    return fail("the web view has no settings: " + hresult_text(FAILED(got) ? got : E_POINTER));
+  report("setting developer tools failed", settings->put_AreDevToolsEnabled(setup_.devtools));
+  // Zoom by keyboard and wheel.
+  report("setting zoom keys failed", settings->put_IsZoomControlEnabled(setup_.zoom_keys));
+  if (setup_.user_agent) {
+    if (auto with_agent = settings.query<ICoreWebView2Settings2>())
+      report("setting the user agent failed", with_agent->put_UserAgent(to_wide(*setup_.user_agent).c_str()));
+  }
+
+  if (setup_.background) {
+    if (auto coloured = controller_.query<ICoreWebView2Controller2>()) {
+      const Color& c = *setup_.background;
+      report("setting the background failed",
+             coloured->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{c.alpha, c.red, c.green, c.blue}));
+    }
+  }
+  if (auto dropping = controller_.query<ICoreWebView2Controller4>())
+    report("setting file drops failed", dropping->put_AllowExternalDrop(!setup_.shell_takes_drops));
+
+  const auto weak = weak_from_this();
+  EventRegistrationToken token{};
+  auto messages = make_callback<ICoreWebView2WebMessageReceivedEventHandler>(
+      [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        auto self = weak.lock();
+        return self ? self->on_web_message(args) : S_OK;
+      });
+  if (const HRESULT added = page_->add_WebMessageReceived(messages.get(), &token); FAILED(added))
+    return fail("could not listen to the page: " + hresult_text(added));
+
+  const std::wstring local_pages = to_wide(local_origin(Platform::windows, setup_.use_https_scheme) + "/*");
+  if (const HRESULT added = page_->AddWebResourceRequestedFilter(local_pages.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+      FAILED(added))
+    return fail("could not serve the local pages: " + hresult_text(added));
+  auto resources = make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
+      [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        auto self = weak.lock();
+        return self ? self->on_resource_request(args) : S_OK;
+      });
+  if (const HRESULT added = page_->add_WebResourceRequested(resources.get(), &token); FAILED(added))
+    return fail("could not serve the local pages: " + hresult_text(added));
+
+  // A page that opens a window gets none, as with the other platform's engine.
+  auto new_windows = make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
+      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); });
+  report("could not handle new windows", page_->add_NewWindowRequested(new_windows.get(), &token));
+  return {};
+}
+
+void WebView::add_scripts_then_navigate() {
+  const auto& scripts = host_.page_scripts();
+  // The scripts are only sure to run in the first document once each has been confirmed.
+  auto waiting = std::make_shared<std::size_t>(scripts.size());
+  auto navigate = [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self || self->closed_) return;
+    if (const HRESULT started = self->page_->Navigate(to_wide(self->setup_.start_url).c_str()); FAILED(started))
+      self->failed_(Error{"could not load " + self->setup_.start_url + ": " + hresult_text(started)});
+  };
+  if (scripts.empty()) return navigate();
+  auto failed = std::make_shared<bool>(false);
+  for (const auto& script : scripts) {
+    auto added = make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [weak = weak_from_this(), waiting, failed, navigate](HRESULT result, LPCWSTR) {
+          auto self = weak.lock();
+          if (!self || *failed) return S_OK;
+          if (FAILED(result)) {
+            *failed = true;
+            self->failed_(Error{"could not add the page scripts: " + hresult_text(result)});
+          } else if (--*waiting == 0) {
+            navigate();
+          }
+          return S_OK;
+        });
+    if (const HRESULT started = page_->AddScriptToExecuteOnDocumentCreated(top_level_only(script).c_str(), added.get());
+        FAILED(started)) {
+      *failed = true;
+      return failed_(Error{"could not add the page scripts: " + hresult_text(started)});
+    }
+  }
+}
+
+HRESULT WebView::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  LPWSTR source = nullptr;
+  LPWSTR message = nullptr;
+  // The sender is the engine's URI of the top-level document, never anything the message says.
+  if (FAILED(args->get_Source(&source))) return S_OK;
+  const std::string document_url = take_runtime_string(source);
+  if (FAILED(args->get_WebMessageAsJson(&message))) return S_OK;
+  const std::string message_json = take_runtime_string(message);
+  host_.on_page_message(setup_.window, document_url, message_json,
+                        std::make_unique<WebMessageReply>(page_, call_id(message_json)));
+  return S_OK;
+}
+
+HRESULT WebView::on_resource_request(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  LPWSTR uri = nullptr;
+  if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(&uri))) return S_OK;
+  const std::string url = take_runtime_string(uri);
+  // Only the local origin is ours to answer, whatever else a filter lets through.
+  if (!url.starts_with(local_origin(Platform::windows, setup_.use_https_scheme) + "/")) return S_OK;
+
+  const AssetResponse answer = host_.serve_asset(url, setup_.use_https_scheme);
+  ComPtr<IStream> body;
+  body = ComPtr<IStream>::adopt(SHCreateMemStream(answer.body.data(), static_cast<UINT>(answer.body.size())));
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  const HRESULT made = environment_->CreateWebResourceResponse(
+      body.get(), answer.status, reason_phrase(answer.status).c_str(), header_lines(answer).c_str(), response.put());
+  if (FAILED(made) || !response) {
+    report("could not answer a local page request", FAILED(made) ? made : E_POINTER);
+    return S_OK;
+  }
+  report("could not answer a local page request", args->put_Response(response.get()));
+  return S_OK;
+}
+
+void WebView::fit_to_parent() {
+  if (!controller_) return;
+  RECT client{};
+  GetClientRect(parent_, &client);
+  report("sizing the web view failed", controller_->put_Bounds(client));
+}
+
+void WebView::parent_moved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void WebView::set_visible(bool visible) {
+  visible_ = visible;
+  if (controller_) report("showing the web view failed", controller_->put_IsVisible(visible));
+}
+
+void WebView::take_focus() {
+  focus_wanted_ = !controller_;
+  if (controller_) report("focusing the web view failed", controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC));
+}
+
+void WebView::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (controller_) controller_->Close();
+  page_.reset();
+  controller_.reset();
+  environment_.reset();
+}
+
+}  // namespace shell::win32

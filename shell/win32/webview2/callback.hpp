@@ -1,0 +1,68 @@
+#pragma once
+
+// Completion and event handlers: COM objects with one Invoke, made from a C++ function. The runtime keeps
+// a reference while a handler is registered or a completion is pending, so the function's captures live
+// exactly as long as the runtime may call it.
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <utility>
+
+#include "win32/webview2/com_ptr.hpp"
+#include "win32/webview2/types.hpp"
+
+namespace shell::win32::webview2 {
+
+template <class Interface, class Method = decltype(&Interface::Invoke)>
+class Callback;
+
+template <class Interface, class... Args>
+class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final : public Interface {
+ public:
+  using Function = std::function<HRESULT(Args...)>;
+
+  explicit Callback(Function function) : function_(std::move(function)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (!object) return E_POINTER;
+    if (same_guid(id, IID_IUnknown) || same_guid(id, Interface::iid)) {
+      *object = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  // Nothing may unwind into the runtime's frames.
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+    try {
+      return function_(args...);
+    } catch (const std::exception& error) {
+      std::cerr << "a web view callback failed: " << error.what() << std::endl;
+      return E_FAIL;
+    }
+  }
+
+ private:
+  ~Callback() = default;
+
+  Function function_;
+  std::atomic<ULONG> references_{1};
+};
+
+// A new handler holding one reference, which the returned pointer owns.
+template <class Interface, class Function>
+ComPtr<Interface> make_callback(Function&& function) {
+  return ComPtr<Interface>::adopt(new Callback<Interface>(std::forward<Function>(function)));
+}
+
+}  // namespace shell::win32::webview2
