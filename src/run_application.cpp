@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <optional>
+
+#include "shell/log.hpp"
 
 #include "commands.hpp"
 #include "compiled_configuration.hpp"
@@ -17,7 +18,7 @@ namespace {
 constexpr int startup_failure = 101;
 
 [[noreturn]] void stop(const std::string& message) {
-  std::cerr << message << std::endl;
+  shell::log_line(message);
   std::exit(startup_failure);
 }
 

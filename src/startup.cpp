@@ -1,6 +1,6 @@
 #include "startup.hpp"
 
-#include <iostream>
+#include "shell/log.hpp"
 
 namespace lumetra {
 namespace {
@@ -16,16 +16,16 @@ void hand_over(const shell::AppHandle& app) {
   const auto loading = app.get_window(loading_window);
   const auto main = app.get_window(main_window);
   if (!main) {
-    std::cerr << "hand-over: there is no main window; the loading window stays\n";
+    shell::log_line("hand-over: there is no main window; the loading window stays");
     return;
   }
   if (loading) {
     if (auto closed = loading->close(); !closed) {
-      std::cerr << "hand-over: closing the loading window failed: " << closed.error().message << '\n';
+      shell::log_line("hand-over: closing the loading window failed: " + closed.error().message);
     }
   }
   if (auto shown = main->show(); !shown) {
-    std::cerr << "hand-over: showing the main window failed: " << shown.error().message << '\n';
+    shell::log_line("hand-over: showing the main window failed: " + shown.error().message);
   }
 }
 
@@ -53,7 +53,7 @@ shell::Task backend_startup(shell::AppHandle app) {
   co_await shell::sleep_for(backend_startup_delay);
   auto shared = app.state<SharedSetupState>();
   if (auto reported = set_complete(app, *shared, "backend"); !reported) {
-    std::cerr << "backend start-up report failed: " << reported.error().message << '\n';
+    shell::log_line("backend start-up report failed: " + reported.error().message);
   }
 }
 

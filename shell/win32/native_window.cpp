@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <exception>
-#include <iostream>
 
+#include "shell/log.hpp"
 #include "win32/dpi.hpp"
 #include "win32/system_error.hpp"
 #include "win32/wide_text.hpp"
@@ -107,7 +107,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   try {
     return handle_message(window, message, wparam, lparam);
   } catch (const std::exception& error) {
-    std::cerr << "window message " << message << " failed: " << error.what() << std::endl;
+    log_line("window message " + std::to_string(message) + " failed: " + error.what());
     return DefSubclassProc(hwnd, message, wparam, lparam);
   }
 }

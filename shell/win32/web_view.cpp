@@ -2,10 +2,9 @@
 
 #include <shlwapi.h>
 
-#include <iostream>
-
 #include "shell/assets.hpp"
 #include "shell/json.hpp"
+#include "shell/log.hpp"
 #include "win32/system_error.hpp"
 #include "win32/webview2/callback.hpp"
 #include "win32/webview2/navigation.hpp"
@@ -34,7 +33,7 @@ class WebMessageReply final : public detail::ReplyChannel {
     answer["id"] = *id_;
     const std::wstring text = to_wide(answer.dump(-1, ' ', false, Json::error_handler_t::replace));
     if (const HRESULT posted = page_->PostWebMessageAsJson(text.c_str()); FAILED(posted))
-      std::cerr << "an answer to the page was not delivered: " << hresult_text(posted) << std::endl;
+      log_line("an answer to the page was not delivered: " + hresult_text(posted));
   }
 
  private:
@@ -82,7 +81,7 @@ std::wstring top_level_only(const std::string& script) {
 }
 
 void report(const char* what, HRESULT result) {
-  if (FAILED(result)) std::cerr << what << ": " << hresult_text(result) << std::endl;
+  if (FAILED(result)) log_line(std::string(what) + ": " + hresult_text(result));
 }
 
 }  // namespace

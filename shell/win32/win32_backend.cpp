@@ -5,8 +5,8 @@
 #include <shlobj.h>
 
 #include <exception>
-#include <iostream>
 
+#include "shell/log.hpp"
 #include "win32/dpi.hpp"
 #include "win32/browser_arguments.hpp"
 #include "win32/missing_runtime_dialog.hpp"
@@ -61,7 +61,7 @@ void Win32Backend::run(detail::BackendHost& host, std::function<void()> on_ready
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   task_window_ = create_task_window(*this);
   if (!task_window_) {
-    std::cerr << "could not create the UI thread's task window: " << last_error_text() << std::endl;
+    log_line("could not create the UI thread's task window: " + last_error_text());
   } else {
     {
       std::lock_guard lock(post_mutex_);
@@ -110,7 +110,7 @@ void Win32Backend::run_posted_tasks() {
       try {
         task();
       } catch (const std::exception& error) {
-        std::cerr << "a task on the UI thread failed: " << error.what() << std::endl;
+        log_line(std::string("a task on the UI thread failed: ") + error.what());
       }
     }
   }

@@ -1,6 +1,6 @@
 // The public handles: thin, copyable fronts over the application core.
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "core/app/app_core.hpp"
 #include "core/app/build_app.hpp"
@@ -59,8 +59,7 @@ AppHandle App::handle() const { return AppHandle(core_); }
 
 void App::run() {
   const int status = core_->run_loop();
-  std::cout.flush();
-  std::cerr.flush();
+  std::fflush(stdout);
   std::exit(status);
 }
 

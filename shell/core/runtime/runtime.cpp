@@ -1,12 +1,13 @@
 #include "core/runtime/runtime.hpp"
 
 #include <exception>
-#include <iostream>
 
 #include <asio/co_spawn.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
+
+#include "shell/log.hpp"
 
 namespace shell {
 
@@ -27,9 +28,9 @@ void Runtime::spawn(Task task, std::string name) {
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-      std::cerr << "task " << name << " failed: " << error.what() << '\n';
+      log_line("task " + name + " failed: " + error.what());
     } catch (...) {
-      std::cerr << "task " << name << " failed with an unknown exception\n";
+      log_line("task " + name + " failed with an unknown exception");
     }
   });
 }

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <iostream>
 #include <utility>
 
+#include "shell/log.hpp"
 #include "win32/webview2/com_ptr.hpp"
 #include "win32/webview2/types.hpp"
 
@@ -47,7 +47,7 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
     try {
       return function_(args...);
     } catch (const std::exception& error) {
-      std::cerr << "a web view callback failed: " << error.what() << std::endl;
+      log_line(std::string("a web view callback failed: ") + error.what());
       return E_FAIL;
     }
   }
