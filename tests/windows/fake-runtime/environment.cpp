@@ -1,0 +1,91 @@
+// ICoreWebView2Environment: makes controllers (one view each) and the responses the program serves.
+#include <vector>
+
+#include "objects.hpp"
+#include "page.hpp"
+#include "ui_thread.hpp"
+#include "view_window.hpp"
+#include "wide_text.hpp"
+
+namespace fake {
+namespace {
+
+class Environment : public ComObject<Environment> {
+ public:
+  static constexpr std::string_view name = "ICoreWebView2Environment";
+  static constexpr auto& methods = environment_methods;
+  static constexpr std::array ids{iid::environment};
+
+  template <class Table>
+  static void fill(Table& table) {
+    table[slot(methods, "CreateCoreWebView2Controller", 3)] = to_slot(&create_controller);
+    table[slot(methods, "CreateWebResourceResponse", 4)] = to_slot(&create_response);
+    table[slot(methods, "get_BrowserVersionString", 5)] = to_slot(&browser_version);
+    table[slot(methods, "add_NewBrowserVersionAvailable", 6)] = to_slot(&add_version_handler);
+    table[slot(methods, "remove_NewBrowserVersionAvailable", 7)] = to_slot(&remove_version_handler);
+  }
+
+  void on_final_release() { log_event("environment_released"); }
+
+ private:
+  static HRESULT STDMETHODCALLTYPE create_controller(void* face, HWND parent, void* handler) {
+    if (!handler) return E_POINTER;
+    if (parent != HWND_MESSAGE && !IsWindow(parent)) {
+      log_event("create_controller_refused", {{"parent", window_state(parent)}});
+      return E_INVALIDARG;
+    }
+    View& view = add_view(parent);
+    // The view's window joins the parent before the call returns, as the real runtime's does.
+    create_view_window(view);
+    log_event("create_controller", view_fields(view));
+    later(30, [&view, handler = Held(handler), environment = Held(face)] {
+      if (view.parent != HWND_MESSAGE && !IsWindow(view.parent)) {
+        log_event("controller_failed", view_fields(view));
+        invoke_handler(handler.get(), E_ABORT, nullptr);
+        return;
+      }
+      void* controller = make_controller(view);
+      log_event("controller_created", view_fields(view));
+      watch_views();
+      invoke_handler(handler.get(), S_OK, controller);
+      release(controller);
+    });
+    return S_OK;
+  }
+
+  static HRESULT STDMETHODCALLTYPE create_response(void*, void* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                   void** out) {
+    if (!out) return E_POINTER;
+    auto reason_copy = copy_in(reason);
+    auto headers_copy = copy_in(headers);
+    log_event("response_created", {{"status", status},
+                                   {"reason", reason_copy ? Json(to_utf8(*reason_copy)) : Json(nullptr)},
+                                   {"headers", headers_copy ? Json(to_utf8(*headers_copy)) : Json(nullptr)},
+                                   {"has_content", content != nullptr}});
+    *out = make_response(Held(content), status, std::move(reason_copy), std::move(headers_copy));
+    return S_OK;
+  }
+
+  static HRESULT STDMETHODCALLTYPE browser_version(void*, LPWSTR* out) { return hand_out(L"120.0.2210.91", out); }
+
+  static HRESULT STDMETHODCALLTYPE add_version_handler(void* face, void* handler, EventToken* token) {
+    if (!handler || !token) return E_POINTER;
+    token->value = new_token();
+    of(face).version_handlers_.emplace_back(handler);
+    log_event("add_handler", {{"method", "add_NewBrowserVersionAvailable"}, {"token", token->value}});
+    return S_OK;
+  }
+
+  static HRESULT STDMETHODCALLTYPE remove_version_handler(void*, EventToken token) {
+    log_event("remove_handler", {{"method", "remove_NewBrowserVersionAvailable"}, {"token", token.value}});
+    return S_OK;
+  }
+
+  std::vector<Held> version_handlers_;  // never raised: the fake's version does not change
+};
+
+}  // namespace
+
+void* make_environment() { return (new Environment)->pointer(); }
+
+}  // namespace fake

@@ -1,0 +1,139 @@
+// A navigation: NavigationStarting (which may cancel it), then, for the loading window's address, the
+// document's request through WebResourceRequested when a filter matches it (nothing else serves that
+// address); a remote address loads as if from the network.
+#include <memory>
+
+#include "objects.hpp"
+#include "page.hpp"
+#include "page_steps.hpp"
+#include "ui_thread.hpp"
+#include "uri_wildcard.hpp"
+#include "wide_text.hpp"
+
+namespace fake {
+namespace {
+
+constexpr int context_all = 0;
+constexpr int context_document = 1;
+
+Json navigation_fields(const View& view) {
+  Json fields = view_fields(view);
+  fields["uri"] = to_utf8(view.source);
+  return fields;
+}
+
+// A real page would show an error instead; the fake's page runs on, so that the checks of the bridge
+// stay independent of the check of the served page, and notes the fault.
+void run_unserved_page(View& view, std::uint64_t navigation, std::string_view reason) {
+  Json event = navigation_fields(view);
+  event["reason"] = reason;
+  log_event("page_not_served", std::move(event));
+  later(10, [&view, navigation] { run_page(view, navigation); });
+}
+
+void document_response(View& view, std::uint64_t navigation, int request, Held response) {
+  if (!current(view, navigation)) return;
+  Json event = navigation_fields(view);
+  event["request"] = request;
+  const auto data = response ? read_response(response.get()) : std::nullopt;
+  if (!data) {
+    event["response"] = response ? "not made by the environment" : "none";
+    log_event("resource_response", std::move(event));
+    run_unserved_page(view, navigation, "no response");
+    return;
+  }
+  const std::string body_file =
+      "view" + std::to_string(view.index) + "-request" + std::to_string(request) + ".body";
+  event["status"] = data->status;
+  event["reason"] = data->reason ? Json(to_utf8(*data->reason)) : Json(nullptr);
+  event["headers"] = to_utf8(data->headers);
+  event["body_length"] = data->body.size();
+  event["body_file"] = write_side_file(body_file, data->body);
+  event["read_result"] = hresult_text(data->read_result);
+  log_event("resource_response", std::move(event));
+  if (data->status < 200 || data->status > 299) {
+    run_unserved_page(view, navigation, "status " + std::to_string(data->status));
+    return;
+  }
+  later(10, [&view, navigation] { run_page(view, navigation); });
+}
+
+void request_document(View& view, std::uint64_t navigation) {
+  bool filtered = false;
+  for (const ResourceFilter& filter : view.filters)
+    filtered = filtered || ((filter.context == context_all || filter.context == context_document) &&
+                            wildcard_matches(filter.uri, view.source));
+  const auto handlers = handlers_for(view, "add_WebResourceRequested");
+  if (!filtered || handlers.empty()) {
+    Json event = navigation_fields(view);
+    event["filter_matches"] = filtered;
+    event["handlers"] = handlers.size();
+    log_event("request_not_intercepted", std::move(event));
+    run_unserved_page(view, navigation, "not intercepted");
+    return;
+  }
+  const int request = ++view.requests;
+  Json event = navigation_fields(view);
+  event["request"] = request;
+  event["handlers"] = handlers.size();
+  log_event("resource_request", std::move(event));
+  void* args = make_resource_requested_args(view.source, context_document, [&view, navigation, request](Held response) {
+    document_response(view, navigation, request, std::move(response));
+  });
+  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+  handlers_returned(args);
+  release(args);
+}
+
+void load_document(View& view, std::uint64_t navigation) {
+  if (!current(view, navigation)) return;
+  // The bridge must be in place before the document: wait for the scripts' completion to be delivered.
+  if (view.scripts_unanswered > 0) {
+    later(10, [&view, navigation] { load_document(view, navigation); });
+    return;
+  }
+  if (is_local_page(view.source)) {
+    request_document(view, navigation);
+  } else {
+    run_page(view, navigation);
+  }
+}
+
+void start_navigation(View& view, std::uint64_t navigation) {
+  if (!current(view, navigation)) return;
+  const auto handlers = handlers_for(view, "add_NavigationStarting");
+  auto cancelled = std::make_shared<bool>(false);
+  if (!handlers.empty()) {
+    void* args = make_navigation_starting_args(view.source, navigation, cancelled);
+    for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+    release(args);
+  }
+  Json event = navigation_fields(view);
+  event["handlers"] = handlers.size();
+  event["cancelled"] = *cancelled;
+  log_event("navigation_starting", std::move(event));
+  if (*cancelled) return;
+  load_document(view, navigation);
+}
+
+}  // namespace
+
+void navigate(View& view, std::wstring uri) {
+  ++view.navigation;
+  view.source = std::move(uri);
+  view.page_ready = false;
+  view.next_message_id = 1;
+  if (view.window) InvalidateRect(view.window, nullptr, TRUE);
+  const std::uint64_t navigation = view.navigation;
+  later(10, [&view, navigation] { start_navigation(view, navigation); });
+}
+
+void navigate_to_text(View& view) {
+  // A document from a string has no address and runs nothing the fake would simulate.
+  ++view.navigation;
+  view.source = L"about:blank";
+  view.page_ready = false;
+  if (view.window) InvalidateRect(view.window, nullptr, TRUE);
+}
+
+}  // namespace fake

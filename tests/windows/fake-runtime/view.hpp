@@ -1,0 +1,79 @@
+// One web view as the fake keeps it: what the controller, the web view object, its settings and the
+// simulated page share. Views live as long as the process (they are few), so the COM objects that come
+// and go can point at them freely.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "com_object.hpp"
+#include "event_log.hpp"
+
+namespace fake {
+
+struct HandlerRegistration {
+  std::string_view method;  // the add_ method that registered it, which names the event
+  Held handler;
+};
+
+struct ResourceFilter {
+  std::wstring uri;
+  int context;
+};
+
+struct View {
+  int index = 0;
+  HWND parent = nullptr;
+  HWND window = nullptr;  // the fake's child window standing for the rendered page
+  bool controller_visible = true;
+  RECT bounds{};
+  bool closed = false;
+  bool window_gone = false;
+
+  void* webview = nullptr;  // the ICoreWebView2 the handlers get as sender, owned by the controller
+
+  std::map<std::int64_t, HandlerRegistration> handlers;  // by token
+  std::vector<ResourceFilter> filters;
+  std::map<std::string, Json> settings;
+
+  std::wstring source = L"about:blank";
+  std::uint64_t navigation = 0;  // counts Navigate calls; a page's steps stop when it changes
+  int scripts_added = 0;
+  int scripts_unanswered = 0;
+  std::string bridge_key;
+
+  bool page_ready = false;  // the current document has loaded and runs its scripts
+  bool shown = false;       // the page can be seen: view visible inside a visible parent
+  bool paint_pending = false;
+  int next_message_id = 1;
+  int requests = 0;
+};
+
+View& add_view(HWND parent);
+View* view_at(int index);
+std::vector<View*> all_views();
+
+// The fields every event about a view carries: its index and its parent window's state.
+Json view_fields(const View& view);
+
+// Logs a call from the program as a "call" event (with the view's fields and the method's name); once the
+// view is closed, as "after_close", and false: the real runtime fails most calls then.
+bool record_call(View& view, std::string_view method, Json fields = Json::object());
+
+std::int64_t new_token();
+
+// Handlers registered through the add_ method named `method`, each held for the duration of the call.
+std::vector<Held> handlers_for(const View& view, std::string_view method);
+
+// After Close the view keeps no handler, which breaks the reference cycles with the program.
+void release_handlers(View& view);
+
+bool is_local_page(std::wstring_view uri);
+
+}  // namespace fake
