@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 
-#include <atomic>
 #include <cstring>
 
 namespace shell::win32 {
@@ -28,27 +27,10 @@ HRESULT copy_out(const std::wstring* text, LPWSTR* out) {
   return S_OK;
 }
 
-class BrowserOptions final : public ICoreWebView2EnvironmentOptions {
+// The later option interfaces stay unanswered by QueryInterface: their defaults are what the program wants.
+class BrowserOptions final : public ComObject<BrowserOptions, ICoreWebView2EnvironmentOptions> {
  public:
   explicit BrowserOptions(std::wstring arguments) : arguments_(std::move(arguments)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    if (!object) return E_POINTER;
-    if (same_guid(id, IID_IUnknown) || same_guid(id, ICoreWebView2EnvironmentOptions::iid)) {
-      *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    // The later option interfaces stay unanswered: their defaults are what the program wants.
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return copy_out(arguments_.empty() ? nullptr : &arguments_, value);
@@ -75,6 +57,7 @@ class BrowserOptions final : public ICoreWebView2EnvironmentOptions {
   }
 
  private:
+  friend class ComObject<BrowserOptions, ICoreWebView2EnvironmentOptions>;
   ~BrowserOptions() = default;
 
   static HRESULT set(std::wstring& field, LPCWSTR value) {
@@ -82,7 +65,6 @@ class BrowserOptions final : public ICoreWebView2EnvironmentOptions {
     return S_OK;
   }
 
-  std::atomic<ULONG> references_{1};
   std::wstring arguments_;
   std::wstring language_;
   std::wstring target_version_ = target_browser_version;

@@ -4,6 +4,7 @@
 // interface version the program was written against are set; every other option keeps the runtime's
 // default.
 
+#include "win32/webview2/com_object.hpp"
 #include "win32/webview2/com_ptr.hpp"
 #include "win32/webview2/environment_options.hpp"
 

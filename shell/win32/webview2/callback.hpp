@@ -4,12 +4,12 @@
 // a reference while a handler is registered or a completion is pending, so the function's captures live
 // exactly as long as the runtime may call it.
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <utility>
 
 #include "shell/log.hpp"
+#include "win32/webview2/com_object.hpp"
 #include "win32/webview2/com_ptr.hpp"
 #include "win32/webview2/types.hpp"
 
@@ -19,28 +19,12 @@ template <class Interface, class Method = decltype(&Interface::Invoke)>
 class Callback;
 
 template <class Interface, class... Args>
-class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final : public Interface {
+class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
+    : public ComObject<Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)>, Interface> {
  public:
   using Function = std::function<HRESULT(Args...)>;
 
   explicit Callback(Function function) : function_(std::move(function)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    if (!object) return E_POINTER;
-    if (same_guid(id, IID_IUnknown) || same_guid(id, Interface::iid)) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   // Nothing may unwind into the runtime's frames.
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
@@ -53,10 +37,10 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
   }
 
  private:
+  friend class ComObject<Callback, Interface>;
   ~Callback() = default;
 
   Function function_;
-  std::atomic<ULONG> references_{1};
 };
 
 // A new handler holding one reference, which the returned pointer owns.
