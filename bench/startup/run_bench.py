@@ -9,6 +9,10 @@ round to round), each launch with a display, data folder and page server of its 
             -> (a) start to the first painted frame, (b) program only: start to main shown
   bridge    both on the round-trip page (pages/index.html) at the loopback address
             -> (d) greet round trips per second, (c) resident memory 1 s after the last report
+  handover  the program against itself built with the plain hand-over (LUMETRA_PLAIN_HANDOVER, out/bench-plain),
+            main loading a heavy single-page application (tests/e2e/remote_spa)
+            -> (e) start to the loading window's first painted frame, (f) main on screen to the loading
+               window gone, (g) main blank after the loading window is gone, (h) cost until the hand-over
 
 Nothing here passes or fails: the figures are printed, with the targets beside them for reading.
 """
@@ -30,7 +34,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
-from harness.remote import RemoteApp  # noqa: E402
+from handover import watch_handover  # noqa: E402
+from harness.remote import HEAVY_DIR, RemoteApp  # noqa: E402
 from harness.x11 import Display  # noqa: E402
 from proc_memory import cpu_seconds, descendants, memory, process_table  # noqa: E402
 from x_probe import XProbe  # noqa: E402
@@ -192,6 +197,19 @@ def run_startup(command, title, with_main, grabber, pause, frame_path):
         launch.close()
 
 
+def run_handover(command, frame_path):
+    launch = Launch(command, HEAVY_DIR)
+    try:
+        frame = first_painted_frame(launch, LOADING, "damage", 0.002, frame_path)
+        result = {"paint": frame["paint"]} if frame else {}
+        result.update(watch_handover(launch, cpu_by_process))
+        if "blank" not in result:
+            print(f"  hand-over incomplete; program output:\n{launch.log_tail()}", file=sys.stderr)
+        return result
+    finally:
+        launch.close()
+
+
 def cpu_by_process(pid):
     """{"name:pid": CPU seconds} of the UI process and its descendants."""
     found = {"ui": cpu_seconds(pid)}
@@ -252,6 +270,10 @@ def show(value, unit_format):
 def print_table(rows):
     print(f"{'measure':<42} {'lumetra  median [min .. max]':<36} {'baseline median [min .. max]':<36} "
           f"{'ratio':>6}  target")
+    print_table_rows(rows)
+
+
+def print_table_rows(rows):
     for name, a, b, fmt, target in rows:
         r = a[0] / b[0] if a and b and b[0] else None
         verdict = ""
@@ -308,24 +330,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--lumetra", default=str(ROOT / "out/bench/src/lumetra"))
     parser.add_argument("--baseline", default=str(ROOT / "out/bench/bench/startup/startup_baseline"))
+    parser.add_argument("--plain", default=str(ROOT / "out/bench-plain/src/lumetra"),
+                        help="the program built with LUMETRA_PLAIN_HANDOVER, for the hand-over figures")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--grab", choices=("damage", "poll"), default="damage",
                         help="grab when the server reports drawing (default), or in a loop")
     parser.add_argument("--grab-pause", type=float, default=0.002,
                         help="with --grab poll: seconds between two grabs")
-    parser.add_argument("--parts", default="startup,bridge",
-                        help="which launches to make each round: startup, bridge or both (default)")
+    parser.add_argument("--parts", default="startup,bridge,handover",
+                        help="which launches to make each round: startup, bridge, handover (default: all)")
     parser.add_argument("--json", help="also write every launch's figures here")
     parser.add_argument("--frames", help="save the first painted frame of each start-up launch here (PPM)")
     args = parser.parse_args()
 
     bring_loopback_up()
     parts = set(args.parts.split(","))
-    runs = {"lumetra": [], "baseline": []}
+    runs = {"lumetra": [], "baseline": [], "plain": []}
     frames = pathlib.Path(args.frames) if args.frames else None
     for round_number in range(1, args.rounds + 1):
         print(f"round {round_number}/{args.rounds}", file=sys.stderr, flush=True)
-        a_start = b_start = a_bridge = b_bridge = {}
+        a_start = b_start = a_bridge = b_bridge = a_hand = p_hand = {}
         # Whoever goes first in a round meets the machine as the last launch left it; turns alternate.
         a_first = round_number % 2 == 1
         if "startup" in parts:
@@ -338,8 +362,17 @@ def main():
         if "bridge" in parts:
             a_bridge, b_bridge = in_turn(lambda: run_bridge([args.lumetra]), lambda: run_bridge([args.baseline, URL]),
                                          a_first)
-        runs["lumetra"].append({"startup": a_start, "bridge": a_bridge})
+        if "handover" in parts:
+            a_hand, p_hand = in_turn(
+                lambda: run_handover([args.lumetra], frames and frames / f"handover-lumetra-{round_number}.ppm"),
+                lambda: run_handover([args.plain], frames and frames / f"handover-plain-{round_number}.ppm"),
+                a_first)
+            for name, figures in (("lumetra", a_hand), ("plain", p_hand)):
+                print(f"  {name:<8} hand-over " + " ".join(f"{k}={v:.3f}" for k, v in figures.items()),
+                      file=sys.stderr, flush=True)
+        runs["lumetra"].append({"startup": a_start, "bridge": a_bridge, "handover": a_hand})
         runs["baseline"].append({"startup": b_start, "bridge": b_bridge})
+        runs["plain"].append({"handover": p_hand})
         print(describe("lumetra", a_start, a_bridge), file=sys.stderr, flush=True)
         print(describe("baseline", b_start, b_bridge), file=sys.stderr, flush=True)
 
@@ -354,6 +387,9 @@ def main():
 
     def both(*path, scale=1.0):
         return pick("lumetra", *path, scale=scale), pick("baseline", *path, scale=scale)
+
+    def against_plain(*path, scale=1.0):
+        return pick("lumetra", *path, scale=scale), pick("plain", *path, scale=scale)
 
     ms, mib, rate, us = "{:.0f} ms", "{:.1f} MiB", "{:.0f}", "{:.0f} us"
     print(f"\n{args.rounds} rounds, grabs through {args.grab}; median [min .. max]; "
@@ -387,6 +423,27 @@ def main():
           "has loaded, which in the program is while its main\n    window is still hidden behind the loading "
           "window; 'once visible': when the page is on screen (the program: after\n    the hand-over). CPU per "
           "call: processor time each process used during the batch, divided by the calls.")
+    if "handover" in parts:
+        print("\nThe hand-over against a heavy single-page application, beside the plain hand-over "
+              "(the program built with LUMETRA_PLAIN_HANDOVER)\n")
+        print(f"{'measure':<42} {'lumetra  median [min .. max]':<36} {'plain    median [min .. max]':<36} "
+              f"{'ratio':>6}  target")
+        print_table_rows([
+            ("(e) start -> loading window painted", *against_plain("handover", "paint", scale=1000), ms, None),
+            ("(f) main mapped -> loading window gone", *against_plain("handover", "mapped_to_gone", scale=1000),
+             ms, None),
+            ("    start -> loading window gone", *against_plain("handover", "loading_gone", scale=1000), ms, None),
+            ("(g) main blank after the loading window", *against_plain("handover", "blank", scale=1000), ms,
+             None),
+            ("    grabs of main in the 2 s after", *against_plain("handover", "blank_grabs"), "{:.0f}", None),
+            ("(h) CPU until the hand-over, all processes", *against_plain("handover", "cpu_before_handover",
+                                                                       scale=1000), ms, None),
+            ("    tree VmRSS at the hand-over", *against_plain("handover", "rss_before_handover"), mib, None),
+        ])
+        print("\n(e) as (a), with main loading the heavy application. (f) from main's map (the show that the "
+              "second report asks for) to the loading window\n    unmapped: the plain hand-over closes first. "
+              "(g) time main was seen one colour within 2 s of the loading window going,\n    at the grab rate "
+              "beside it. (h) up to main's map: rendering main's page while it is hidden is what it costs.")
     if args.json:
         pathlib.Path(args.json).write_text(json.dumps(runs, indent=1))
 

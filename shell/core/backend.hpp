@@ -83,6 +83,15 @@ class Backend {
   virtual Result<void> show_window(WindowId id) = 0;
   virtual void quit() = 0;
 
+  // UI thread only. The page of a window that the shell put on screen (created visible, or shown) has
+  // painted: its bridge sent the "painted" signal, two animation frames after its document became
+  // visible. Called again for each later signal of that window (its document became visible once more).
+  // A backend that keeps a window off screen until its page has painted, or covers a view until it has
+  // drawn, acts on it, and bounds that wait itself: a page may never signal (scripts off, a page that
+  // fails). The shell's own waits (a close that waits for another window's paint) end without a call.
+  // The default does nothing.
+  virtual void page_painted(WindowId) {}
+
   // The platform's per-user folder for application data (XDG data home, Local AppData), or empty.
   virtual std::string user_data_root() const = 0;
 

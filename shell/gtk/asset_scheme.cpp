@@ -3,7 +3,6 @@
 #include <libsoup/soup.h>
 
 #include <exception>
-#include <iostream>
 #include <string>
 
 namespace shell::gtk {

@@ -2,8 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include "core/app/handover_mode.hpp"
 #include "gtk/asset_scheme.hpp"
 #include "gtk/native_window.hpp"
+#include "gtk/window_stage.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -14,6 +16,19 @@ gboolean run_task(gpointer data) {
 }
 
 void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+// How long a close waits for a window beneath it to draw the frame its page reported painted (it comes a
+// frame or two after the signal; the limit is for a view that never draws again), and how long a cover
+// waits for that frame: a cover shows the page as it was, so taking it early is worse than keeping it.
+constexpr unsigned frame_limit_ms = 300;
+constexpr unsigned uncover_limit_ms = 2000;
+
+// Unmapped first, in one piece: destroying a mapped window takes its view's window away before its own,
+// which would show the bare window for a moment.
+void take_away(GtkWidget* window) {
+  gtk_widget_hide(window);
+  gtk_widget_destroy(window);
+}
 
 }  // namespace
 
@@ -95,16 +110,98 @@ Result<void> GtkBackend::create_window(WindowId id, const detail::WindowSetup& s
 Result<void> GtkBackend::close_window(WindowId id) {
   const auto found = windows_.find(id);
   if (found == windows_.end()) return fail("no such window");
-  gtk_widget_destroy(found->second->window);
+  // The page beneath has painted, but its frame reaches the screen only at its view's next draw.
+  if (detail::wait_for_paint && frame_due_on_screen(id)) {
+    closes_waiting_.push_back(id);
+    return {};
+  }
+  take_away(found->second->window);
   return {};
 }
 
 Result<void> GtkBackend::show_window(WindowId id) {
   const auto found = windows_.find(id);
   if (found == windows_.end()) return fail("no such window");
+  NativeWindow& native = *found->second;
   // Mapping without presenting: the hand-over does not take the keyboard focus on its own.
-  gtk_widget_show(found->second->window);
+  gtk_window_set_focus_on_map(GTK_WINDOW(native.window), FALSE);
+  NativeWindow* above = detail::wait_for_paint ? window_on_screen(id) : nullptr;
+  if (above) place_beneath(native, *above);
+  if (native.stage) {
+    // The page has rendered on the stage all along: the window appears with its last picture.
+    leave_stage(native);
+  } else {
+    gtk_widget_show(native.window);
+  }
+  // A window manager stacks a newly mapped window itself; ask it again to keep this one beneath.
+  if (above) place_beneath(native, *above);
   return {};
+}
+
+NativeWindow* GtkBackend::window_on_screen(WindowId except) {
+  for (const auto& [id, native] : windows_) {
+    if (id != except && gtk_widget_get_mapped(native->window)) return native.get();
+  }
+  return nullptr;
+}
+
+// A window shown while another of the program's windows is on screen goes beneath it and paints there
+// unseen (a covered view still renders); the window above is closed once it has (the hand-over).
+// Restacked before it is mapped, so that without a window manager it is never on top, not even for a moment.
+void GtkBackend::place_beneath(NativeWindow& native, NativeWindow& above) {
+  gtk_widget_realize(native.window);
+  gdk_window_restack(gtk_widget_get_window(native.window), gtk_widget_get_window(above.window), FALSE);
+}
+
+void GtkBackend::page_painted(WindowId id) {
+  NativeWindow* native = find(id);
+  if (!native) return;
+  if (native->stage) return leave_stage_when_drawn(*native);
+  native->frame_due = true;
+  // A view that does not draw again must not hold a close, or keep a cover, for long.
+  after(frame_limit_ms, [this] { close_waiting(true); });
+  after(uncover_limit_ms, [this, id] {
+    if (NativeWindow* window = find(id); window && window->frame_due) {
+      window->frame_due = false;
+      frame_drawn(id);
+    }
+  });
+}
+
+void GtkBackend::frame_drawn(WindowId id) {
+  if (NativeWindow* native = find(id)) uncover(*native);
+  close_waiting(false);
+}
+
+bool GtkBackend::frame_due_on_screen(WindowId except) const {
+  for (const auto& [id, native] : windows_) {
+    if (id != except && native->frame_due && gtk_widget_get_mapped(native->window)) return true;
+  }
+  return false;
+}
+
+void GtkBackend::close_waiting(bool even_if_due) {
+  auto waiting = std::move(closes_waiting_);
+  closes_waiting_.clear();
+  for (const WindowId id : waiting) {
+    const auto found = windows_.find(id);
+    if (found == windows_.end()) continue;
+    if (!even_if_due && frame_due_on_screen(id)) {
+      closes_waiting_.push_back(id);
+      continue;
+    }
+    take_away(found->second->window);
+  }
+}
+
+NativeWindow* GtkBackend::find(WindowId id) {
+  const auto found = windows_.find(id);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void GtkBackend::after(unsigned milliseconds, std::function<void()> task) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, run_task, new std::function<void()>(std::move(task)),
+                     delete_task);
 }
 
 void GtkBackend::forget_window(WindowId id) {
@@ -115,6 +212,7 @@ void GtkBackend::forget_window(WindowId id) {
   g_signal_handlers_disconnect_by_data(native->view, native);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(native->view), native);
   g_signal_handlers_disconnect_by_data(native->window, native);
+  release_stage(*native);
   windows_.erase(found);
   host_->on_window_destroyed(id);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/backend.hpp"
 
@@ -25,6 +26,7 @@ class GtkBackend final : public detail::Backend {
   Result<void> create_window(WindowId id, const detail::WindowSetup& setup) override;
   Result<void> close_window(WindowId id) override;
   Result<void> show_window(WindowId id) override;
+  void page_painted(WindowId id) override;
   void quit() override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::linux_gtk; }
@@ -32,13 +34,25 @@ class GtkBackend final : public detail::Backend {
   detail::BackendHost& host() { return *host_; }
   // Called from a window's "destroy" handler.
   void forget_window(WindowId id);
+  // The window, or null once it is gone: what timers and queued tasks look windows up with.
+  NativeWindow* find(WindowId id);
+  // Runs `task` on the UI thread after `milliseconds`.
+  void after(unsigned milliseconds, std::function<void()> task);
+  // The view of `id` has drawn the frame its page reported painted.
+  void frame_drawn(WindowId id);
 
  private:
   WebKitWebContext* context_for(const std::string& data_directory);
+  bool frame_due_on_screen(WindowId except) const;
+  NativeWindow* window_on_screen(WindowId except);
+  void place_beneath(NativeWindow& native, NativeWindow& above);
+  void close_waiting(bool even_if_due);
 
   detail::BackendHost* host_ = nullptr;
   std::map<std::string, WebKitWebContext*> contexts_;
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
+  // Closes carried out once a window on screen has drawn the frame its page reported painted.
+  std::vector<WindowId> closes_waiting_;
   std::mutex post_mutex_;
   bool accepting_ = false;
   bool in_loop_ = false;

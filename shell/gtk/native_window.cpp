@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <exception>
-#include <iostream>
 
+#include "core/app/handover_mode.hpp"
 #include "gtk/gtk_backend.hpp"
 #include "gtk/script_reply.hpp"
+#include "gtk/window_stage.hpp"
+#include "shell/log.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -18,7 +20,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   try {
     return native->backend->host().on_close_requested(native->id) ? FALSE : TRUE;
   } catch (const std::exception& error) {
-    std::cerr << "close request failed: " << error.what() << '\n';
+    log_line(std::string("close request failed: ") + error.what());
     return FALSE;
   }
 }
@@ -46,9 +48,21 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     native->backend->host().on_page_message(native->id, native->committed_url, text,
                                             std::make_unique<ScriptReply>(reply, jsc_value_get_context(message)));
   } catch (const std::exception& error) {
-    std::cerr << "bridge message failed: " << error.what() << '\n';
+    log_line(std::string("bridge message failed: ") + error.what());
   }
   return TRUE;
+}
+
+// The first draw after the page reported painted puts that frame on screen.
+gboolean on_view_drawn(GtkWidget*, cairo_t*, gpointer data) noexcept {
+  auto* native = static_cast<NativeWindow*>(data);
+  if (native->frame_due) {
+    native->frame_due = false;
+    GtkBackend* backend = native->backend;
+    const WindowId id = native->id;
+    backend->post([backend, id] { backend->frame_drawn(id); });
+  }
+  return FALSE;
 }
 
 // Files dropped on the window are the shell's: the view never navigates to them.
@@ -163,19 +177,24 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
                         config.background_color->blue / 255.0, config.background_color->alpha / 255.0};
     webkit_web_view_set_background_color(view, &color);
   }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  build_content(native);
 
   g_signal_connect(native.window, "delete-event", G_CALLBACK(on_delete), &native);
   g_signal_connect(native.window, "destroy", G_CALLBACK(on_destroy), &native);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &native);
+  g_signal_connect_after(view, "draw", G_CALLBACK(on_view_drawn), &native);
   g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::lumetra",
                    G_CALLBACK(on_script_message), &native);
   if (config.drag_drop_enabled) g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), &native);
 
+  if (detail::wait_for_paint) {
+    // Visible or hidden, the page renders on the stage until its window goes on screen.
+    stage_content(native, logical(config.width), logical(config.height), config.visible);
+  } else {
+    gtk_container_add(GTK_CONTAINER(native.content), GTK_WIDGET(view));
+    if (config.visible) gtk_widget_show(native.window);
+  }
   webkit_web_view_load_uri(view, setup.start_url.c_str());
-  // A hidden window is realised but never mapped until it is shown.
-  gtk_widget_show(GTK_WIDGET(view));
-  if (config.visible) gtk_widget_show(native.window);
   return {};
 }
 

@@ -17,13 +17,24 @@ struct NativeWindow {
   WindowId id = 0;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  // The window's child: the view (once it has left the stage), with the cover above it.
+  GtkWidget* content = nullptr;
+  GtkWidget* cover = nullptr;
+  cairo_surface_t* cover_image = nullptr;
+  // While the window is held back: the offscreen window in which its page renders.
+  GtkWidget* stage = nullptr;
+  // The page has painted and leaves the stage once the stage has drawn it.
+  bool leaving_stage = false;
+  // The page has painted: its next frame reaches the screen at the view's next draw.
+  bool frame_due = false;
   // The URL of the document the view has committed to. Bridge calls are attributed to it, since WebKit's
   // message signal does not say which document sent a message.
   std::string committed_url;
   bool use_https_scheme = false;
 };
 
-// Builds the window and its web view from a definition; the window is mapped only if it is visible.
+// Builds the window and its web view from a definition. The page renders on a stage (see window_stage.hpp):
+// a visible window is mapped once its page has painted there, a hidden one when it is shown.
 Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context, const detail::WindowSetup& setup);
 
 }  // namespace shell::gtk

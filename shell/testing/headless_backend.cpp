@@ -86,6 +86,11 @@ Result<void> HeadlessBackend::show_window(WindowId id) {
   return {};
 }
 
+void HeadlessBackend::page_painted(WindowId id) {
+  std::lock_guard lock(mutex_);
+  if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("painted " + found->second.label);
+}
+
 void HeadlessBackend::quit() {
   std::lock_guard lock(mutex_);
   quit_ = true;
@@ -133,11 +138,13 @@ void HeadlessBackend::person_closes(WindowId window) {
   });
 }
 
-HeadlessRun::HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare) {
+HeadlessRun::HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare,
+                         detail::PaintWaits paint_waits) {
   auto backend = std::make_unique<HeadlessBackend>();
   backend_ = backend.get();
   if (prepare) prepare(*backend);
   core_ = detail::AppCore::create(std::move(builder), std::move(context), std::move(backend));
+  core_->set_paint_waits(paint_waits);
   loop_ = std::thread([this] { status_ = core_->run_loop(); });
   backend_->started().wait();
 }

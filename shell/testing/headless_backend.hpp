@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/app/paint_watch.hpp"
 #include "core/backend.hpp"
 #include "shell/app.hpp"
 
@@ -32,6 +33,8 @@ class HeadlessBackend final : public detail::Backend {
   Result<void> create_window(WindowId id, const detail::WindowSetup& setup) override;
   Result<void> close_window(WindowId id) override;
   Result<void> show_window(WindowId id) override;
+  // Journals "painted <label>", as a backend that holds windows back would act on it.
+  void page_painted(WindowId id) override;
   void quit() override;
   std::string user_data_root() const override { return "/headless/data"; }
   Platform platform() const override { return Platform::linux_gtk; }
@@ -69,8 +72,10 @@ class HeadlessBackend final : public detail::Backend {
 // An application running on a headless backend, its event loop on a thread of its own.
 class HeadlessRun {
  public:
-  // `prepare` sees the backend before the loop starts, e.g. to make a window fail.
-  HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare = {});
+  // `prepare` sees the backend before the loop starts, e.g. to make a window fail. `paint_waits` bounds
+  // the waits for "painted" signals.
+  HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare = {},
+              detail::PaintWaits paint_waits = {});
   ~HeadlessRun();
   HeadlessRun(const HeadlessRun&) = delete;
   HeadlessRun& operator=(const HeadlessRun&) = delete;

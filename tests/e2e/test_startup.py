@@ -66,7 +66,10 @@ class Launch:
         main = windows.get(MAIN)
         if main and main.mapped and LOADING not in windows:
             return main
-        if main and main.mapped:
+        # Main may go on screen while the loading window is still up, but only beneath it: the hand-over
+        # maps it there and closes the loading window once main has painted.
+        loading = windows.get(LOADING)
+        if main and main.mapped and not (loading and loading.mapped and main.depth > loading.depth):
             self.main_seen_before_handover.append(main)
         return None
 

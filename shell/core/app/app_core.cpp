@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <exception>
-#include <iostream>
 
+#include "core/app/handover_mode.hpp"
 #include "core/app/pending_reply.hpp"
 #include "core/bridge/page_scripts.hpp"
 #include "core/bridge/protocol.hpp"
 #include "core/plugins/plugins.hpp"
 #include "core/policy/admission.hpp"
+#include "shell/log.hpp"
 
 namespace shell::detail {
 namespace {
@@ -68,7 +69,7 @@ void AppCore::start() {
 }
 
 void AppCore::fail_startup(const Error& error) {
-  std::cerr << "Failed to setup app: " << error.message << std::endl;
+  log_line("Failed to setup app: " + error.message);
   exit_status_ = 101;
   backend_->quit();
 }
@@ -99,11 +100,15 @@ Result<void> AppCore::create_windows() {
       std::lock_guard lock(windows_mutex_);
       windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme};
     }
-    if (auto created = backend_->create_window(id, setup_for(window)); !created) {
+    const WindowSetup setup = setup_for(window);
+    if (auto created = backend_->create_window(id, setup); !created) {
       std::lock_guard lock(windows_mutex_);
       windows_.erase(id);
       return created;
     }
+    paint_watch_.track(id, setup.start_url);
+    // A backend may hold a visible window back until its page has painted; it is on screen from here on.
+    if (window.visible) watch_paint(id, paint_waits_.after_creation);
   }
   return {};
 }
@@ -121,12 +126,10 @@ bool AppCore::post(std::function<void()> task) { return loop_running_ && backend
 Result<void> AppCore::request_close(WindowId id, const std::string& label) {
   if (!find_window(label)) return fail("window " + label + " is already closed");
   auto self = shared_from_this();
-  const bool queued = post([self, id, label] {
-    if (auto closed = self->backend_->close_window(id); !closed) {
-      std::cerr << "closing window " << label << " failed: " << closed.error().message << '\n';
-    }
-  });
-  if (!queued) return fail("the event loop is not running");
+  WaitingClose close{id, label, std::chrono::steady_clock::now()};
+  if (!post([self, close = std::move(close)] { self->close_once_painted(close); })) {
+    return fail("the event loop is not running");
+  }
   return {};
 }
 
@@ -135,14 +138,96 @@ Result<void> AppCore::request_show(WindowId id, const std::string& label) {
   auto self = shared_from_this();
   const bool queued = post([self, id, label] {
     if (auto shown = self->backend_->show_window(id); !shown) {
-      std::cerr << "showing window " << label << " failed: " << shown.error().message << '\n';
+      log_line("showing window " + label + " failed: " + shown.error().message);
       return;
     }
-    std::lock_guard lock(self->windows_mutex_);
-    if (auto record = self->windows_.find(id); record != self->windows_.end()) record->second.visible = true;
+    {
+      std::lock_guard lock(self->windows_mutex_);
+      if (auto record = self->windows_.find(id); record != self->windows_.end()) record->second.visible = true;
+    }
+    self->watch_paint(id, self->paint_waits_.after_show);
+    // A close that waited for this show now waits for this window's paint instead.
+    self->recheck_closes();
   });
   if (!queued) return fail("the event loop is not running");
   return {};
+}
+
+// A visible window is closed only once no other window that the shell put on screen is still waiting for
+// its page to paint: closing it earlier would uncover that window blank. The hand-over asks for the close
+// before the show, from a worker, so the UI thread may reach the close before the show has even been asked
+// for; yielding once to the tasks already queued would not be enough. A close that would leave nothing of
+// the program on screen while a hidden window exists therefore first waits briefly for a show.
+void AppCore::close_once_painted(WaitingClose close) {
+  if (!wait_for_paint) return close_now(close.id, close.label);
+  bool visible = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    const auto record = windows_.find(close.id);
+    visible = record != windows_.end() && record->second.visible;
+  }
+  if (!visible) return close_now(close.id, close.label);
+  // Every wait for a paint ends in a signal or in giving up on it, and both look at the waiting closes again.
+  if (paint_watch_.holds_close(close.id)) return waiting_closes_.push_back(std::move(close));
+  const auto show_due = close.asked_at + paint_waits_.show_after_close;
+  if (only_window_on_screen(close.id) && std::chrono::steady_clock::now() < show_due) {
+    waiting_closes_.push_back(std::move(close));
+    return wake_at(show_due, [this] { recheck_closes(); });
+  }
+  close_now(close.id, close.label);
+}
+
+// Whether `id` is the one window on screen while another window of the program is hidden.
+bool AppCore::only_window_on_screen(WindowId id) const {
+  std::lock_guard lock(windows_mutex_);
+  bool hidden_other = false;
+  for (const auto& [other, record] : windows_) {
+    if (other == id) continue;
+    if (record.visible) return false;
+    hidden_other = true;
+  }
+  return hidden_other;
+}
+
+void AppCore::close_now(WindowId id, const std::string& label) {
+  if (auto closed = backend_->close_window(id); !closed) {
+    log_line("closing window " + label + " failed: " + closed.error().message);
+  }
+}
+
+void AppCore::recheck_closes() {
+  auto waiting = std::move(waiting_closes_);
+  waiting_closes_.clear();
+  for (auto& close : waiting) close_once_painted(std::move(close));
+}
+
+void AppCore::watch_paint(WindowId id, std::chrono::steady_clock::duration limit) {
+  if (!wait_for_paint) return;
+  const unsigned round = paint_watch_.on_screen(id);
+  wake_at(std::chrono::steady_clock::now() + limit, [this, id, round] {
+    if (paint_watch_.give_up(id, round)) recheck_closes();
+  });
+}
+
+namespace {
+
+Task sleep_then(std::chrono::steady_clock::time_point when, std::function<void()> then) {
+  co_await sleep_for(std::max(when - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
+  then();
+}
+
+}  // namespace
+
+// `this` outlives the timer: run_loop() stops and joins the worker pool before it returns, and the core
+// lives at least as long as its own run_loop() call.
+void AppCore::wake_at(std::chrono::steady_clock::time_point when, std::function<void()> task) {
+  runtime_.spawn(sleep_then(when, [this, task = std::move(task)] { post(task); }), "paint wait");
+}
+
+void AppCore::on_page_signal(WindowId window, std::string_view document_url) {
+  if (!wait_for_paint || !paint_watch_.painted(window, document_url)) return;
+  backend_->page_painted(window);
+  recheck_closes();
 }
 
 std::shared_ptr<void> AppCore::find_state(std::type_index type) const {
@@ -154,9 +239,15 @@ void AppCore::spawn(Task task, std::string name) { runtime_.spawn(std::move(task
 
 void AppCore::on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
                               std::unique_ptr<ReplyChannel> reply) {
-  // Anything that is not a well-formed call carrying this launch's key is dropped without an answer.
-  auto call = decode_page_call(message_json);
-  if (!call || !same_key(bridge_key_, call->key)) return;
+  // Anything that is not a well-formed call or signal carrying this launch's key is dropped without an answer.
+  auto message = decode_page_message(message_json);
+  if (!message) return;
+  if (const auto* signal = std::get_if<PageSignal>(&*message)) {
+    if (same_key(bridge_key_, signal->key)) on_page_signal(window, document_url);
+    return;
+  }
+  auto call = std::get_if<PageCall>(&*message);
+  if (!same_key(bridge_key_, call->key)) return;
 
   std::string label;
   bool use_https = false;
@@ -205,7 +296,7 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
   try {
     taken = handler_ && handler_(invoke);
   } catch (const std::exception& error) {
-    std::cerr << "command " << command << " threw: " << error.what() << '\n';
+    log_line("command " + command + " threw: " + error.what());
     resolver.reject("Command " + command + " failed");
     return;
   }
@@ -224,6 +315,7 @@ void AppCore::on_window_destroyed(WindowId window) {
     std::lock_guard lock(windows_mutex_);
     const auto record = windows_.find(window);
     if (record == windows_.end()) return;
+    paint_watch_.forget(window);
     const bool closed_by_person = record->second.closed_by_person;
     windows_.erase(record);
     // The program ends when nothing is left, or when the person closes a window and nothing else of the
@@ -232,7 +324,9 @@ void AppCore::on_window_destroyed(WindowId window) {
         std::any_of(windows_.begin(), windows_.end(), [](const auto& entry) { return entry.second.visible; });
     quit = windows_.empty() || (closed_by_person && !any_visible);
   }
-  if (quit) backend_->quit();
+  if (quit) return backend_->quit();
+  // A close that waited for this window's paint has nothing left to wait for.
+  if (!waiting_closes_.empty()) recheck_closes();
 }
 
 // Every window is made at start-up, so a web view that cannot be completed is a start-up failure.

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/app/paint_watch.hpp"
 #include "core/backend.hpp"
 #include "core/runtime/runtime.hpp"
 #include "shell/app.hpp"
@@ -38,6 +39,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
 
   // Runs the event loop on the calling thread until it ends. Returns the process's exit status.
   int run_loop();
+  // Before run_loop() only: how long to wait for "painted" signals (tests shorten or lengthen it).
+  void set_paint_waits(PaintWaits waits) { paint_waits_ = waits; }
 
   // Thread-safe members used by handles.
   std::optional<WindowId> find_window(std::string_view label) const;
@@ -68,6 +71,21 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   WindowSetup setup_for(const WindowConfig& window) const;
   void fail_startup(const Error& error);
 
+  // The close of a window, carried out on the UI thread once no other window would be uncovered blank.
+  struct WaitingClose {
+    WindowId id;
+    std::string label;
+    std::chrono::steady_clock::time_point asked_at;
+  };
+  void close_once_painted(WaitingClose close);
+  bool only_window_on_screen(WindowId id) const;
+  void close_now(WindowId id, const std::string& label);
+  void recheck_closes();
+  // The shell put `id` on screen: wait for its page's signal, for at most `limit`.
+  void watch_paint(WindowId id, std::chrono::steady_clock::duration limit);
+  void wake_at(std::chrono::steady_clock::time_point when, std::function<void()> task);
+  void on_page_signal(WindowId window, std::string_view document_url);
+
   Context context_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
   CommandHandler handler_;
@@ -80,6 +98,11 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
 
   mutable std::mutex windows_mutex_;
   std::map<WindowId, WindowRecord> windows_;
+
+  // UI thread only.
+  PaintWaits paint_waits_;
+  PaintWatch paint_watch_;
+  std::vector<WaitingClose> waiting_closes_;
 
   std::atomic<std::thread::id> ui_thread_{};
   std::atomic<bool> loop_running_{false};

@@ -36,15 +36,21 @@ Result<Bytes> decode_base64(std::string_view text) {
 
 }  // namespace
 
-Result<PageCall> decode_page_call(std::string_view message_json) {
+Result<PageMessage> decode_page_message(std::string_view message_json) {
   auto parsed = config::parse_json_noting_repeats(message_json);
   if (!parsed || !parsed->value.is_object()) return fail("bridge message is not a JSON object");
   Json& message = parsed->value;
   const auto key = message.find("key");
+  if (key == message.end() || !key->is_string()) return fail("bridge message lacks its key");
   const auto command = message.find("cmd");
-  if (key == message.end() || !key->is_string() || command == message.end() || !command->is_string()) {
-    return fail("bridge message lacks its key or command");
+  if (const auto signal = message.find("signal"); signal != message.end()) {
+    // A signal that repeats a member or also names a command is nothing the bridge script sends.
+    if (command != message.end() || parsed->repeated_key || !signal->is_string() || *signal != "painted") {
+      return fail("bridge message is no known signal");
+    }
+    return PageSignal{key->get<std::string>(), PageSignal::Kind::painted};
   }
+  if (command == message.end() || !command->is_string()) return fail("bridge message lacks its command");
   PageCall call{key->get<std::string>(), command->get<std::string>(), Json::object(), parsed->repeated_key};
   if (const auto bytes = message.find("bytes"); bytes != message.end()) {
     if (!bytes->is_string()) return fail("bytes payload is not base64");

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "shell/app.hpp"
 #include "shell/error.hpp"
@@ -19,8 +20,18 @@ struct PageCall {
   std::optional<std::string> repeated_key;
 };
 
-// Fails on anything the bridge script would never send; such messages are dropped unanswered.
-Result<PageCall> decode_page_call(std::string_view message_json);
+// A notice the bridge script itself sends, {"key", "signal"}: no command, no id, and no answer expected.
+struct PageSignal {
+  enum class Kind { painted };
+  std::string key;
+  Kind kind = Kind::painted;
+};
+
+using PageMessage = std::variant<PageCall, PageSignal>;
+
+// Fails on anything the bridge script would never send (a message with both "cmd" and "signal", an
+// unknown signal); such messages are dropped unanswered.
+Result<PageMessage> decode_page_message(std::string_view message_json);
 
 // The answers the bridge script understands.
 std::string ok_envelope(const Json& value);

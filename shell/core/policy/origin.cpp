@@ -87,4 +87,11 @@ CallOrigin classify_origin(std::string_view document_url, const OriginSettings& 
   return origin;
 }
 
+bool same_origin(std::string_view a, std::string_view b) {
+  const auto first = read_authority(a);
+  const auto second = read_authority(b);
+  return first && second && !first->host.empty() && first->scheme == second->scheme &&
+         first->host == second->host && first->port == second->port;
+}
+
 }  // namespace shell

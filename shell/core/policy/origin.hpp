@@ -44,4 +44,8 @@ struct CallOrigin {
 // host ("about:blank", "data:..."), is remote. The URL is kept either way.
 CallOrigin classify_origin(std::string_view document_url, const OriginSettings& settings);
 
+// Whether both URLs have an authority and the same scheme, host and port (scheme and host without regard
+// to ASCII case). URLs without a host ("about:blank", "data:...") are never the same origin as anything.
+bool same_origin(std::string_view a, std::string_view b);
+
 }  // namespace shell

@@ -1,5 +1,6 @@
 """The stand-in for the remote study application: a loopback HTTP server that serves tests/e2e/remote/
-and collects the reports its page posts to /report."""
+(or another fixture folder) and collects the reports its page posts to /report. Web fonts are served under
+/fonts/ from Debian's DejaVu fonts, so that no fixture has to carry a font file."""
 
 import json
 import pathlib
@@ -7,6 +8,9 @@ import threading
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
 REMOTE_DIR = pathlib.Path(__file__).resolve().parent.parent / "remote"
+# A single-page application that builds a large document by script, with web fonts and images.
+HEAVY_DIR = REMOTE_DIR.parent / "remote_spa"
+FONTS_DIR = pathlib.Path("/usr/share/fonts/truetype/dejavu")
 PORT = 47810
 
 
@@ -19,6 +23,11 @@ class RemoteApp:
         class Handler(SimpleHTTPRequestHandler):
             def __init__(self, *args, **kwargs):
                 super().__init__(*args, directory=str(directory), **kwargs)
+
+            def translate_path(self, path):
+                if path.startswith("/fonts/"):
+                    return str(FONTS_DIR / pathlib.PurePosixPath(path).name)
+                return super().translate_path(path)
 
             def do_POST(self):
                 body = self.rfile.read(int(self.headers.get("Content-Length", 0)))

@@ -3,7 +3,9 @@ geometry and map state, grab their pixels, and ask one to close as its close but
 
 import ctypes
 import os
+import pathlib
 import re
+import struct
 import subprocess
 import tempfile
 from dataclasses import dataclass
@@ -20,6 +22,7 @@ class TopLevel:
     width: int
     height: int
     mapped: bool
+    depth: int  # position among the root's children from the top: 0 is above every other
 
 
 class Display:
@@ -41,7 +44,7 @@ class Display:
         self.server.wait(timeout=10)
 
     def top_levels(self):
-        """Every named child of the root window, mapped or not."""
+        """Every named child of the root window, mapped or not, top-most first (as xwininfo lists them)."""
         tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
                               text=True, check=True).stdout
         found = []
@@ -54,11 +57,18 @@ class Display:
             if not all(fields):
                 continue  # gone between the two calls
             x, y, width, height = (int(field.group(1)) for field in fields)
-            found.append(TopLevel(window_id, title, x, y, width, height, "IsViewable" in info))
+            found.append(TopLevel(window_id, title, x, y, width, height, "IsViewable" in info, len(found)))
         return found
 
     def window(self, title):
         return next((w for w in self.top_levels() if w.title == title), None)
+
+    def mapped_id(self, title):
+        """The id of the window with this title if it is mapped, else None. One xwininfo call, so cheap
+        enough to poll for the moment a window goes on or off screen."""
+        info = subprocess.run(["xwininfo", "-name", title], env=self.env(), capture_output=True, text=True).stdout
+        found = re.search(r"Window id: (0x[0-9a-f]+)", info)
+        return found.group(1) if found and "IsViewable" in info else None
 
     def screenshot(self, window_id, path):
         """Saves the window's pixels as PNG; None when the window went away meanwhile."""
@@ -69,6 +79,36 @@ class Display:
                 return None
             subprocess.run(["/usr/bin/convert", f"xwd:{dump.name}", path], check=True)
         return path
+
+    def grab(self, window_id, path):
+        """Dumps the window's pixels as xwd writes them (judged later with xwd_is_uniform); False when the
+        window went away meanwhile. Cheaper than screenshot(): nothing is converted while grabbing."""
+        return subprocess.run(["xwd", "-silent", "-id", window_id, "-out", str(path)], env=self.env(),
+                              capture_output=True).returncode == 0
+
+    @staticmethod
+    def xwd_is_uniform(path):
+        """Whether an xwd dump shows one colour only (bits that carry no colour ignored)."""
+        data = pathlib.Path(path).read_bytes()
+        fields = struct.unpack(">25I", data[:100])
+        header_size, byte_order, bits_per_pixel, bytes_per_line = fields[0], fields[7], fields[11], fields[12]
+        red, green, blue, colours = fields[14], fields[15], fields[16], fields[19]
+        width, height = fields[4], fields[5]
+        pixels = data[header_size + 12 * colours:]
+        if width == 0 or height == 0:
+            return True
+        unit = bits_per_pixel // 8
+        mask = red | green | blue
+        order = "little" if byte_order == 0 else "big"
+        first = int.from_bytes(pixels[:unit], order) & mask
+        for row in range(height):
+            line = pixels[row * bytes_per_line:row * bytes_per_line + width * unit]
+            if line.count(line[:unit]) == width and int.from_bytes(line[:unit], order) & mask == first:
+                continue
+            for i in range(0, len(line), unit):
+                if int.from_bytes(line[i:i + unit], order) & mask != first:
+                    return False
+        return True
 
     @staticmethod
     def colours(png_path):

@@ -13,7 +13,10 @@ namespace {
 using Journal = std::vector<std::string>;
 
 const Journal created{"create main hidden", "create splashscreen visible"};
-const Journal handed_over{"create main hidden", "create splashscreen visible", "close splashscreen", "show main"};
+const Journal shown{"create main hidden", "create splashscreen visible", "show main"};
+// The close is asked for first, but carried out once main, shown meanwhile, has painted.
+const Journal handed_over{"create main hidden", "create splashscreen visible", "show main", "painted main",
+                          "close splashscreen"};
 
 shell::Result<void> report(HeadlessApp& app, std::string_view task) {
   return set_complete(app.handle(), app.state(), task);
@@ -26,6 +29,9 @@ TEST(Coordination, PageFirstThenNative) {
   EXPECT_EQ(app.backend().journal(), created);
   ASSERT_TRUE(report(app, "backend"));
   app.run().drain();
+  EXPECT_EQ(app.backend().journal(), shown);
+  EXPECT_TRUE(app.backend().window("splashscreen")->open);
+  app.paint("main");
   EXPECT_EQ(app.backend().journal(), handed_over);
   EXPECT_TRUE(app.backend().window("main")->visible);
   EXPECT_FALSE(app.backend().window("splashscreen")->open);
@@ -43,7 +49,9 @@ TEST(Coordination, NativeFirstThenThePageWhoseAnswerComesAfterTheRequests) {
                                   answered->set_value(std::move(envelope));
                                 });
   EXPECT_EQ(answered->get_future().get(), ok(nullptr));
-  EXPECT_EQ(at_answer, handed_over);
+  EXPECT_EQ(at_answer, shown);
+  app.paint("main");
+  EXPECT_EQ(app.backend().journal(), handed_over);
 }
 
 TEST(Coordination, RepeatedReportsHandOverOnce) {
@@ -55,6 +63,7 @@ TEST(Coordination, RepeatedReportsHandOverOnce) {
   ASSERT_TRUE(report(app, "frontend"));
   ASSERT_TRUE(report(app, "backend"));
   app.run().drain();
+  app.paint("main");
   EXPECT_EQ(app.backend().journal(), handed_over);
 }
 
@@ -73,6 +82,7 @@ TEST(Coordination, RefusedNamesChangeNothingAndLaterReportsStillWork) {
   ASSERT_TRUE(report(app, "frontend"));
   ASSERT_TRUE(report(app, "backend"));
   app.run().drain();
+  app.paint("main");
   EXPECT_EQ(app.backend().journal(), handed_over);
 }
 
@@ -95,6 +105,7 @@ TEST(Coordination, ConcurrentReportsFromManyThreadsHandOverExactlyOnce) {
     }
     for (auto& reporter : reporters) reporter.join();
     app.run().drain();
+    app.paint("main");
     EXPECT_EQ(app.backend().journal(), handed_over);
   }
 }
@@ -125,6 +136,7 @@ TEST(Coordination, ClosingMainAfterTheHandOverEndsTheProgram) {
   ASSERT_TRUE(report(app, "frontend"));
   ASSERT_TRUE(report(app, "backend"));
   app.run().drain();
+  app.paint("main");
   app.backend().person_closes(*app.backend().window_id("main"));
   EXPECT_EQ(app.run().wait_for_exit(), 0);
   EXPECT_EQ(app.backend().journal().back(), "quit");

@@ -3,6 +3,7 @@
 // The application assembled as run_application does, on the headless backend, with helpers that play a
 // page calling through the bridge.
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -25,13 +26,20 @@ inline shell::Context two_window_context() {
   return context;
 }
 
+// Waits for "painted" signals that no test outlasts, so that a close waits for a signal the test sends.
+inline shell::detail::PaintWaits waits_for_signals() {
+  return {std::chrono::hours(1), std::chrono::hours(1)};
+}
+
 class HeadlessApp {
  public:
-  explicit HeadlessApp(shell::Context context = two_window_context()) {
+  explicit HeadlessApp(shell::Context context = two_window_context(),
+                       shell::detail::PaintWaits paint_waits = waits_for_signals()) {
     shell::Builder builder;
     (void)builder.manage<SharedSetupState>();
     builder.on_command(dispatch_command);
-    run_ = std::make_unique<shell::testing::HeadlessRun>(std::move(builder), std::move(context));
+    run_ = std::make_unique<shell::testing::HeadlessRun>(std::move(builder), std::move(context), nullptr,
+                                                         paint_waits);
   }
 
   shell::AppHandle handle() const { return run_->handle(); }
@@ -48,6 +56,22 @@ class HeadlessApp {
                               [answer](std::string envelope) { answer->set_value(std::move(envelope)); });
     if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return std::nullopt;
     return answered.get();
+  }
+
+  // Delivers a bridge message that expects no answer and waits until the UI thread has handled it;
+  // true if it was answered all the same.
+  bool deliver(const std::string& window, const std::string& message_json, const std::string& document_url) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    backend().deliver_message(*backend().window_id(window), document_url, message_json,
+                              [answered](std::string) { *answered = true; });
+    run_->drain();
+    return *answered;
+  }
+
+  // The "painted" signal as the bridge script sends it from the window's own page.
+  void paint(const std::string& window) {
+    const auto url = backend().window(window)->start_url;
+    (void)deliver(window, shell::Json{{"key", run_->bridge_key()}, {"signal", "painted"}}.dump(), url);
   }
 
   // A call as the bridge script makes it, with this launch's key.

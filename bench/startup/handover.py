@@ -1,0 +1,56 @@
+"""The hand-over as a person sees it, against a heavy single-page application as the remote side
+(tests/e2e/remote_spa): when the loading window first shows its page, what the last moments before the
+hand-over cost, how long the loading window stays once main is on screen, and for how long main is blank
+once the loading window is gone."""
+
+import time
+
+from proc_memory import memory
+
+LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
+# How long main is watched once the loading window is gone.
+WATCH_AFTER = 2.0
+
+
+def watch_handover(launch, cpu_by_process, timeout=40):
+    """Figures of one launch, from its start. Grabs go through shared memory, a few milliseconds apart:
+    "blank" counts the time between grabs that found main one colour, so it is exact to the grab rate."""
+    x = launch.x
+    found = {}
+    end = time.monotonic() + timeout
+    main_mapped = None
+    while time.monotonic() < end:
+        windows = x.top_levels()
+        loading, main = windows.get(LOADING), windows.get(MAIN)
+        if main_mapped is None and main and x.is_viewable(main):
+            main_mapped = time.monotonic()
+            found["main_mapped"] = main_mapped - launch.started
+            # Before anything of the hand-over has run: what keeping main's page ready cost until now.
+            spent = cpu_by_process(launch.process.pid)
+            found["cpu_before_handover"] = sum(spent.values())
+            found["rss_before_handover"] = memory(launch.process.pid)["tree_rss"]
+        if main_mapped is not None and (loading is None or not x.is_viewable(loading)):
+            gone = time.monotonic()
+            found["loading_gone"] = gone - launch.started
+            found["mapped_to_gone"] = gone - main_mapped
+            found.update(blank_after(x, main, gone))
+            return found
+        time.sleep(0.002)
+    return found
+
+
+def blank_after(x, main, gone):
+    """Blank time of main over WATCH_AFTER seconds from `gone`, and how many grabs that took."""
+    blank, grabs, last = 0.0, 0, gone
+    end = gone + WATCH_AFTER
+    while time.monotonic() < end:
+        uniform = x.grab_is_uniform(main)
+        now = time.monotonic()
+        if uniform is None:
+            break
+        grabs += 1
+        # A blank grab makes the time since the previous one (or since the loading window went) blank.
+        if uniform:
+            blank += now - last
+        last = now
+    return {"blank": blank, "blank_grabs": grabs}

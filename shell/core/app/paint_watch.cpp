@@ -1,0 +1,42 @@
+#include "core/app/paint_watch.hpp"
+
+#include "core/policy/origin.hpp"
+
+namespace shell::detail {
+
+void PaintWatch::track(WindowId id, std::string start_url) { windows_[id] = Watched{std::move(start_url)}; }
+
+unsigned PaintWatch::on_screen(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end()) return 0;
+  Watched& window = found->second;
+  window.on_screen = true;
+  window.waiting = true;
+  return ++window.round;
+}
+
+bool PaintWatch::painted(WindowId id, std::string_view document_url) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end() || !found->second.on_screen) return false;
+  if (!same_origin(document_url, found->second.start_url)) return false;
+  found->second.waiting = false;
+  return true;
+}
+
+bool PaintWatch::give_up(WindowId id, unsigned round) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end() || found->second.round != round || !found->second.waiting) return false;
+  found->second.waiting = false;
+  return true;
+}
+
+void PaintWatch::forget(WindowId id) { windows_.erase(id); }
+
+bool PaintWatch::holds_close(WindowId closing) const {
+  for (const auto& [id, window] : windows_) {
+    if (id != closing && window.waiting) return true;
+  }
+  return false;
+}
+
+}  // namespace shell::detail

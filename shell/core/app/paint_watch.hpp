@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "core/backend.hpp"
+
+namespace shell::detail {
+
+// How long the shell waits for a page's "painted" signal before a close that waits for it goes ahead:
+// after a show, and for a window that was created visible (whose first paint includes loading its page).
+struct PaintWaits {
+  std::chrono::steady_clock::duration after_show = std::chrono::seconds(1);
+  std::chrono::steady_clock::duration after_creation = std::chrono::seconds(3);
+  // How long a close that would leave nothing of the program on screen, while it has a hidden window, gives
+  // a show asked for right after it to arrive (the hand-over asks for the close first, from a worker).
+  std::chrono::steady_clock::duration show_after_close = std::chrono::milliseconds(250);
+};
+
+// Which windows the shell has put on screen whose page has not painted since, and from which document a
+// window's "painted" signal may come. A close of a visible window waits while another window is in that
+// state, so that closing it never uncovers a blank window. UI thread only.
+class PaintWatch {
+ public:
+  // A new window whose web view starts at `start_url`; its signals count only from documents of that
+  // origin, and only once it is on screen.
+  void track(WindowId id, std::string start_url);
+  // The shell put the window on screen (a show it carried out, or creation as a visible window) and waits
+  // for the page's signal. Returns the round of waiting this starts, for give_up().
+  unsigned on_screen(WindowId id);
+  // A "painted" signal from `document_url`. False (drop it) for a window that was never on screen, and for
+  // a document of another origin than the window's own.
+  bool painted(WindowId id, std::string_view document_url);
+  // The wait that `round` started has run out without a signal. True when the window was still waiting:
+  // the shell then stops waiting for it.
+  bool give_up(WindowId id, unsigned round);
+  void forget(WindowId id);
+
+  // Whether a close of `closing` has to wait: another window is still waiting for its paint. Each such
+  // wait ends with a signal or with give_up().
+  bool holds_close(WindowId closing) const;
+
+ private:
+  struct Watched {
+    std::string start_url;
+    bool on_screen = false;
+    bool waiting = false;
+    unsigned round = 0;
+  };
+  std::map<WindowId, Watched> windows_;
+};
+
+}  // namespace shell::detail

@@ -1,0 +1,175 @@
+#include "gtk/window_stage.hpp"
+
+#include "gtk/gtk_backend.hpp"
+
+namespace shell::gtk {
+namespace {
+
+// How long a window created visible waits on its stage for its page (the page may never signal), how long
+// the stage may take to draw a frame that its page reported painted, and how long a cover may stay when
+// the page never reports painting in its real window. A cover shows the page as it last was, so it may
+// stay a while: taking it away early would show a blank view.
+constexpr unsigned start_limit_ms = 3000;
+constexpr unsigned stage_draw_limit_ms = 300;
+constexpr unsigned cover_limit_ms = 5000;
+
+gboolean draw_cover(GtkWidget*, cairo_t* cr, gpointer data) noexcept {
+  const auto* native = static_cast<NativeWindow*>(data);
+  if (!native->cover_image) return FALSE;
+  cairo_set_source_surface(cr, native->cover_image, 0, 0);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+// A copy of what the stage shows now, to cover the view while it draws afresh in its real window.
+cairo_surface_t* copy_stage(GtkWidget* stage) {
+  cairo_surface_t* picture = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(stage));
+  if (!picture) return nullptr;
+  const int width = gtk_widget_get_allocated_width(stage);
+  const int height = gtk_widget_get_allocated_height(stage);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(copy);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return copy;
+}
+
+// A view that moves to another window drops what it had drawn, and the engine draws a page again only when
+// something in it changes: a still page would stay blank. Changing the view's background and back makes the
+// engine draw the whole page once more.
+void redraw_page(WebKitWebView* view) {
+  GdkRGBA background{};
+  webkit_web_view_get_background_color(view, &background);
+  GdkRGBA nudged = background;
+  nudged.alpha = background.alpha > 0.5 ? background.alpha - 1.0 / 255 : background.alpha + 1.0 / 255;
+  webkit_web_view_set_background_color(view, &nudged);
+  webkit_web_view_set_background_color(view, &background);
+}
+
+// The X server fills a window that has just been mapped with its background before the toolkit has drawn
+// anything in it: with the picture as that background, not even the first frame is empty. (GDK keeps
+// this for X surfaces only; the call is deprecated since GTK 3.22 but has no replacement in GTK 3.)
+void picture_as_background(GtkWidget* window, GtkWidget* view, cairo_surface_t* picture) {
+  // Realised down to the view before the background is set: realising the children later, at the map,
+  // maps them first without it.
+  gtk_widget_realize(view);
+  GdkWindow* surface_window = gtk_widget_get_window(window);
+  cairo_pattern_t* pattern = nullptr;
+  if (picture) {
+    cairo_surface_t* server_side = gdk_window_create_similar_surface(
+        surface_window, CAIRO_CONTENT_COLOR, cairo_image_surface_get_width(picture),
+        cairo_image_surface_get_height(picture));
+    cairo_t* cr = cairo_create(server_side);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    // Cairo may hold the upload back; the server must have the pixels before the window is mapped.
+    cairo_surface_flush(server_side);
+    pattern = cairo_pattern_create_for_surface(server_side);
+    cairo_surface_destroy(server_side);
+  }
+  // GTK sets a window's background from its style whenever that changes (a window that takes the focus
+  // changes its style), unless the application paints the window itself.
+  gtk_widget_set_app_paintable(window, pattern != nullptr);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_pattern(surface_window, pattern);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (pattern) cairo_pattern_destroy(pattern);
+}
+
+gboolean on_stage_damage(GtkWidget*, GdkEvent*, gpointer data) noexcept {
+  auto* native = static_cast<NativeWindow*>(data);
+  if (!native->leaving_stage) return FALSE;
+  native->leaving_stage = false;
+  // Not from inside the stage's own drawing.
+  GtkBackend* backend = native->backend;
+  const WindowId id = native->id;
+  backend->post([backend, id] {
+    if (NativeWindow* window = backend->find(id)) leave_stage(*window);
+  });
+  return FALSE;
+}
+
+}  // namespace
+
+void build_content(NativeWindow& native) {
+  native.content = gtk_overlay_new();
+  native.cover = gtk_drawing_area_new();
+  gtk_overlay_add_overlay(GTK_OVERLAY(native.content), native.cover);
+  g_signal_connect(native.cover, "draw", G_CALLBACK(draw_cover), &native);
+  gtk_widget_show(GTK_WIDGET(native.view));
+  gtk_widget_show(native.content);
+  gtk_container_add(GTK_CONTAINER(native.window), native.content);
+}
+
+void stage_content(NativeWindow& native, int width, int height, bool visible) {
+  native.stage = gtk_offscreen_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(native.stage), width, height);
+  gtk_container_add(GTK_CONTAINER(native.stage), GTK_WIDGET(native.view));
+  g_signal_connect(native.stage, "damage-event", G_CALLBACK(on_stage_damage), &native);
+  gtk_widget_show(native.stage);
+  if (!visible) return;
+  GtkBackend* backend = native.backend;
+  const WindowId id = native.id;
+  backend->after(start_limit_ms, [backend, id] {
+    if (NativeWindow* window = backend->find(id)) leave_stage(*window);
+  });
+}
+
+void leave_stage_when_drawn(NativeWindow& native) {
+  if (!native.stage || native.leaving_stage) return;
+  native.leaving_stage = true;
+  GtkBackend* backend = native.backend;
+  const WindowId id = native.id;
+  backend->after(stage_draw_limit_ms, [backend, id] {
+    if (NativeWindow* window = backend->find(id); window && window->leaving_stage) leave_stage(*window);
+  });
+}
+
+void leave_stage(NativeWindow& native) {
+  if (!native.stage) return;
+  native.leaving_stage = false;
+  native.cover_image = copy_stage(native.stage);
+  GtkWidget* view = GTK_WIDGET(native.view);
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(native.stage), view);
+  gtk_container_add(GTK_CONTAINER(native.content), view);
+  g_object_unref(view);
+  g_signal_handlers_disconnect_by_data(native.stage, &native);
+  gtk_widget_destroy(native.stage);
+  native.stage = nullptr;
+  if (native.cover_image) {
+    gtk_widget_show(native.cover);
+    picture_as_background(native.window, GTK_WIDGET(native.view), native.cover_image);
+  }
+  gtk_widget_show(native.window);
+  redraw_page(native.view);
+  GtkBackend* backend = native.backend;
+  const WindowId id = native.id;
+  backend->after(cover_limit_ms, [backend, id] {
+    if (NativeWindow* window = backend->find(id)) uncover(*window);
+  });
+}
+
+void uncover(NativeWindow& native) {
+  if (!native.cover_image) return;
+  gtk_widget_hide(native.cover);
+  picture_as_background(native.window, GTK_WIDGET(native.view), nullptr);
+  cairo_surface_destroy(native.cover_image);
+  native.cover_image = nullptr;
+}
+
+void release_stage(NativeWindow& native) {
+  if (native.stage) {
+    g_signal_handlers_disconnect_by_data(native.stage, &native);
+    gtk_widget_destroy(native.stage);
+    native.stage = nullptr;
+  }
+  if (native.cover_image) {
+    cairo_surface_destroy(native.cover_image);
+    native.cover_image = nullptr;
+  }
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,156 @@
+"""No blank frame from launch to the main window, with a heavy single-page application as the remote side
+(tests/e2e/remote_spa: a large document built by script, a web font and images from the loopback server):
+the loading window appears with its page painted, main goes on screen beneath it, and once the loading
+window is gone main is never seen blank. Grabs are taken as fast as xwd goes and judged afterwards; how
+long anything takes is the benchmark's business (bench/startup), never this test's."""
+
+import os
+import pathlib
+import shutil
+import tempfile
+import time
+import unittest
+
+from harness.program import Program
+from harness.remote import HEAVY_DIR, RemoteApp
+from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
+
+BINARY = os.environ["LUMETRA_BINARY"]
+ARTIFACTS = pathlib.Path(os.environ.get("LUMETRA_ARTIFACTS", tempfile.gettempdir())) / "e2e"
+LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
+CENTRED = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
+# How long each window is watched once it is on screen, and how far apart the grabs are at most.
+WATCH_SECONDS, GRAB_PAUSE = 2.0, 0.03
+
+
+def poll(condition, timeout, interval=0.02):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(interval)
+    return None
+
+
+class Watch:
+    """One launch against the heavy application, grabbed at start and after the hand-over."""
+
+    def __init__(self, display, data_home, programs, folder):
+        self.display = display
+        self.folder = folder
+        self.program = Program(BINARY, display, data_home)
+        programs.append(self.program)  # stopped by the caller whatever happens here
+        self.loading = self.main = None
+        self.failure = None  # (exit status, output) of a program that ended before its loading window came
+        self.loading_grabs, self.main_grabs, self.stacked_with_main = [], [], []
+        loading_id = poll(lambda: display.mapped_id(LOADING), 30, 0.005)
+        if not loading_id:
+            self.failure = self.program.wait(0)
+            return
+        self._grab(loading_id, "loading", self.loading_grabs)
+        self.loading = display.window(LOADING)
+        self.main = poll(self._watch_handover, 40, 0.005)
+        if not self.main:
+            return
+        self._grab(self.main.window_id, "main", self.main_grabs)
+        # Settled geometry: without a window manager GTK may place a window a moment after mapping it.
+        self.main = poll(lambda: self._mapped(MAIN), 5)
+        display.screenshot(self.main.window_id, str(folder / "main.png"))
+
+    def any_blank(self):
+        return any(Display.xwd_is_uniform(p) for p in self.loading_grabs + self.main_grabs)
+
+    def _mapped(self, title):
+        window = self.display.window(title)
+        return window if window and window.mapped else None
+
+    def _grab(self, window_id, name, grabs):
+        """Grabs the window until WATCH_SECONDS have passed or it is no longer on screen (xwd then fails).
+        Each file is named after the milliseconds since the first grab, to read a failure by."""
+        start = time.monotonic()
+        while time.monotonic() < start + WATCH_SECONDS:
+            path = self.folder / f"{name}-{len(grabs):03d}-{round(1000 * (time.monotonic() - start))}ms.xwd"
+            if not self.display.grab(window_id, path):
+                path.unlink(missing_ok=True)
+                return
+            grabs.append(path)
+            time.sleep(GRAB_PAUSE)
+
+    def _watch_handover(self):
+        """Main once it is mapped with the loading window gone. Meanwhile, a few times, how main and the
+        loading window are stacked while both are up."""
+        if self.display.mapped_id(LOADING):
+            if len(self.stacked_with_main) < 3 and self.display.mapped_id(MAIN):
+                windows = {w.title: w for w in self.display.top_levels()}
+                main, loading = windows.get(MAIN), windows.get(LOADING)
+                if main and loading and main.mapped and loading.mapped:
+                    self.stacked_with_main.append((main.depth, loading.depth))
+            return None
+        return self._mapped(MAIN)
+
+
+class NoBlankFrames(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = ARTIFACTS / "paint"
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.folder.mkdir(parents=True)
+        cls.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-paint-")
+        cls.display = Display()
+        cls.remote = RemoteApp(directory=HEAVY_DIR)
+        programs = []
+        try:
+            # One start to warm the engine's caches, as the start-up tests do; nothing of it is checked.
+            warm = Program(BINARY, cls.display, cls.data_home)
+            programs.append(warm)
+            poll(lambda: cls.display.mapped_id(MAIN) and not cls.display.window(LOADING), 40, 0.2)
+            warm.stop()
+            # The windows wait a bounded time for their pages; on a starved machine that time can run out and
+            # a blank frame then shows the machine, not the program. One more launch tells the two apart: the
+            # plain hand-over shows main blank on every launch.
+            for attempt in range(2):
+                folder = cls.folder / f"launch-{attempt + 1}"
+                folder.mkdir()
+                cls.watch = Watch(cls.display, cls.data_home, programs, folder)
+                programs.pop().stop()
+                if not cls.watch.any_blank():
+                    break
+        except BaseException:
+            cls.tearDownClass()
+            raise
+        finally:
+            for program in programs:
+                program.stop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.remote.close()
+        cls.display.close()
+        shutil.rmtree(cls.data_home, ignore_errors=True)
+
+    def test_loading_window_is_never_seen_empty(self):
+        self.assertIsNotNone(self.watch.loading, f"the loading window never appeared: {self.watch.failure}")
+        self.assertTrue(self.watch.loading_grabs, "no grab of the loading window")
+        blank = [p.name for p in self.watch.loading_grabs if Display.xwd_is_uniform(p)]
+        self.assertEqual(blank, [], "the loading window was on screen without its page")
+
+    def test_main_is_never_seen_blank_once_the_loading_window_is_gone(self):
+        self.assertIsNotNone(self.watch.main, "the hand-over never happened")
+        self.assertTrue(self.watch.main_grabs, "no grab of the main window")
+        blank = [p.name for p in self.watch.main_grabs if Display.xwd_is_uniform(p)]
+        self.assertEqual(blank, [], "main was on screen blank after the loading window had gone")
+
+    def test_main_goes_on_screen_beneath_the_loading_window(self):
+        self.assertIsNotNone(self.watch.main, "the hand-over never happened")
+        above = [pair for pair in self.watch.stacked_with_main if pair[0] < pair[1]]
+        self.assertEqual(above, [], "main was stacked above the loading window before it closed")
+
+    def test_main_settles_centred_at_its_size(self):
+        main = self.watch.main
+        self.assertIsNotNone(main, "the hand-over never happened")
+        self.assertEqual((main.width, main.height, main.x, main.y), (1280, 800) + CENTRED)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,116 @@
+// The "painted" signal and the close that waits for it, on the headless backend.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "headless_app.hpp"
+#include "startup.hpp"
+
+namespace lumetra::test {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+const std::string main_page = "https://study.example/";
+const std::string loading_page = "lumetra://localhost/index.html";
+
+void hand_over(HeadlessApp& app) {
+  ASSERT_TRUE(set_complete(app.handle(), app.state(), "frontend"));
+  ASSERT_TRUE(set_complete(app.handle(), app.state(), "backend"));
+  app.run().drain();
+}
+
+bool contains(const Journal& journal, const std::string& entry) {
+  return std::find(journal.begin(), journal.end(), entry) != journal.end();
+}
+
+TEST(Coordination, OnlyASignalWithThisLaunchsKeyFromTheWindowsOwnPageAfterItWentOnScreenCounts) {
+  struct Case {
+    const char* name;
+    std::string window;
+    // The message; "KEY" stands for this launch's bridge key.
+    shell::Json message;
+    std::string document_url;
+    bool before_hand_over;
+    bool counts;
+  };
+  const shell::Json painted{{"key", "KEY"}, {"signal", "painted"}};
+  const Case cases[] = {
+      {"main after its show", "main", painted, main_page, false, true},
+      {"main, another page of its site", "main", painted, "https://study.example/app/deck?id=3#top", false, true},
+      {"loading window, held back since its creation", "splashscreen", painted, loading_page, true, true},
+      {"main before its show", "main", painted, main_page, true, false},
+      {"wrong key", "main", {{"key", std::string(32, '0')}, {"signal", "painted"}}, main_page, false, false},
+      {"no key", "main", {{"signal", "painted"}}, main_page, false, false},
+      {"another site", "main", painted, "https://elsewhere.example/", false, false},
+      {"same host, other scheme", "main", painted, "http://study.example/", false, false},
+      {"same host, other port", "main", painted, "https://study.example:8443/", false, false},
+      {"a document without a host", "main", painted, "about:blank", false, false},
+      {"no document", "main", painted, "", false, false},
+      {"the loading page's address in main", "main", painted, loading_page, false, false},
+      {"a signal that is also a call", "main", {{"key", "KEY"}, {"signal", "painted"}, {"cmd", "greet"}}, main_page,
+       false, false},
+      {"an unknown signal", "main", {{"key", "KEY"}, {"signal", "Painted"}}, main_page, false, false},
+  };
+  for (const auto& c : cases) {
+    HeadlessApp app;
+    shell::Json message = c.message;
+    if (message.value("key", "") == "KEY") message["key"] = app.run().bridge_key();
+    if (!c.before_hand_over) hand_over(app);
+    EXPECT_FALSE(app.deliver(c.window, message.dump(), c.document_url)) << c.name << ": a signal got an answer";
+    if (c.before_hand_over) hand_over(app);
+    const Journal journal = app.backend().journal();
+    EXPECT_EQ(contains(journal, "painted " + c.window), c.counts) << c.name;
+    // Only main's signal lets the loading window close.
+    EXPECT_EQ(contains(journal, "close splashscreen"), c.counts && c.window == "main") << c.name;
+  }
+}
+
+TEST(Coordination, LaterSignalsOfAWindowOnScreenReachTheBackendEachTime) {
+  HeadlessApp app;
+  hand_over(app);
+  app.paint("main");
+  app.paint("main");
+  const Journal journal = app.backend().journal();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "painted main"), 2);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "close splashscreen"), 1);
+}
+
+TEST(Coordination, PagesThatNeverSignalHoldNothingForEver) {
+  using namespace std::chrono_literals;
+  HeadlessApp app(two_window_context(), shell::detail::PaintWaits{50ms, 50ms});
+  hand_over(app);
+  for (int i = 0; i < 1000 && !contains(app.backend().journal(), "close splashscreen"); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  // The hand-over completes without main's signal, and the backend never hears of a paint that did not happen.
+  EXPECT_EQ(app.backend().journal(),
+            (Journal{"create main hidden", "create splashscreen visible", "show main", "close splashscreen"}));
+}
+
+TEST(Coordination, ACloseCarriedOutBeforeTheShowWasAskedForStillWaitsForMainsPaint) {
+  HeadlessApp app;
+  // The UI thread reaches the close while the show has not been asked for yet.
+  ASSERT_TRUE(app.handle().get_window("splashscreen")->close());
+  app.run().drain();
+  ASSERT_TRUE(app.handle().get_window("main")->show());
+  app.run().drain();
+  EXPECT_EQ(app.backend().journal(),
+            (Journal{"create main hidden", "create splashscreen visible", "show main"}));
+  app.paint("main");
+  EXPECT_EQ(app.backend().journal().back(), "close splashscreen");
+}
+
+TEST(Coordination, AClosingMainWindowReleasesTheCloseThatWaitsForIt) {
+  HeadlessApp app;
+  hand_over(app);
+  app.backend().person_closes(*app.backend().window_id("main"));
+  // With main gone nothing waits any more: the loading window closes and, with no window left, the program ends.
+  EXPECT_EQ(app.run().wait_for_exit(), 0);
+  EXPECT_EQ(app.backend().journal(), (Journal{"create main hidden", "create splashscreen visible", "show main",
+                                              "close main", "close splashscreen", "quit"}));
+}
+
+}  // namespace
+}  // namespace lumetra::test
