@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 
 #include "shell/assets.hpp"
-#include "shell/json.hpp"
 #include "shell/log.hpp"
 #include "win32/system_error.hpp"
 #include "win32/webview2/callback.hpp"
@@ -20,34 +19,20 @@ namespace {
 
 using namespace webview2;
 
-// Answers one bridge call as a JSON web message carrying the call's id, which the page's bridge matches
-// to its waiting promise. The answer is parsed by the engine as JSON, never run as script.
+// Answers one bridge call as a JSON web message; the envelope carries the call's id, which the page's
+// bridge matches to its waiting promise. The answer is parsed by the engine as JSON, never run as script.
 class WebMessageReply final : public detail::ReplyChannel {
  public:
-  WebMessageReply(ComPtr<ICoreWebView2> page, std::optional<std::uint64_t> id) : page_(std::move(page)), id_(id) {}
+  explicit WebMessageReply(ComPtr<ICoreWebView2> page) : page_(std::move(page)) {}
 
   void send(std::string envelope) override {
-    // Without an id no bridge is waiting for it.
-    if (!id_) return;
-    Json answer = Json::parse(envelope);
-    answer["id"] = *id_;
-    const std::wstring text = to_wide(answer.dump(-1, ' ', false, Json::error_handler_t::replace));
-    if (const HRESULT posted = page_->PostWebMessageAsJson(text.c_str()); FAILED(posted))
+    if (const HRESULT posted = page_->PostWebMessageAsJson(to_wide(envelope).c_str()); FAILED(posted))
       log_line("an answer to the page was not delivered: " + hresult_text(posted));
   }
 
  private:
   ComPtr<ICoreWebView2> page_;
-  std::optional<std::uint64_t> id_;
 };
-
-std::optional<std::uint64_t> call_id(std::string_view message_json) {
-  const Json message = Json::parse(message_json, nullptr, false);
-  if (!message.is_object()) return std::nullopt;
-  const auto id = message.find("id");
-  if (id == message.end() || !id->is_number_unsigned()) return std::nullopt;
-  return id->get<std::uint64_t>();
-}
 
 std::wstring reason_phrase(int status) {
   switch (status) {
@@ -221,8 +206,7 @@ HRESULT WebView::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args) 
   const std::string document_url = take_runtime_string(source);
   if (FAILED(args->get_WebMessageAsJson(&message))) return S_OK;
   const std::string message_json = take_runtime_string(message);
-  host_.on_page_message(setup_.window, document_url, message_json,
-                        std::make_unique<WebMessageReply>(page_, call_id(message_json)));
+  host_.on_page_message(setup_.window, document_url, message_json, std::make_unique<WebMessageReply>(page_));
   return S_OK;
 }
 

@@ -258,7 +258,7 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
     label = record->second.label;
     use_https = record->second.use_https_scheme;
   }
-  Resolver resolver(std::make_shared<PendingReply>(weak_from_this(), std::move(reply)));
+  Resolver resolver(std::make_shared<PendingReply>(weak_from_this(), std::move(reply), call->id));
 
   // A JSON reader keeps the last of two equal keys without a word; a call that repeats one is refused,
   // so that a window definition sent by a page is checked as the text it was.

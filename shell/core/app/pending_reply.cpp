@@ -4,8 +4,9 @@
 
 namespace shell::detail {
 
-PendingReply::PendingReply(std::weak_ptr<AppCore> core, std::unique_ptr<ReplyChannel> channel)
-    : core_(std::move(core)), channel_(std::move(channel)) {}
+PendingReply::PendingReply(std::weak_ptr<AppCore> core, std::unique_ptr<ReplyChannel> channel,
+                           std::optional<std::uint64_t> call_id)
+    : core_(std::move(core)), channel_(std::move(channel)), call_id_(call_id) {}
 
 PendingReply::~PendingReply() {
   // A call that was never answered stays pending in the page. The channel still has to die on the UI

@@ -32,9 +32,11 @@ const Context& AppHandle::context() const { return core_->context(); }
 
 Resolver::Resolver(std::shared_ptr<detail::PendingReply> pending) : pending_(std::move(pending)) {}
 
-void Resolver::resolve(Json value) const { pending_->answer(detail::ok_envelope(value)); }
+void Resolver::resolve(Json value) const { pending_->answer(detail::ok_envelope(value, pending_->call_id())); }
 
-void Resolver::reject(std::string message) const { pending_->answer(detail::error_envelope(message)); }
+void Resolver::reject(std::string message) const {
+  pending_->answer(detail::error_envelope(message, pending_->call_id()));
+}
 
 Builder& Builder::on_command(CommandHandler handler) {
   handler_ = std::move(handler);

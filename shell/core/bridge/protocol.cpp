@@ -51,7 +51,10 @@ Result<PageMessage> decode_page_message(std::string_view message_json) {
     return PageSignal{key->get<std::string>(), PageSignal::Kind::painted};
   }
   if (command == message.end() || !command->is_string()) return fail("bridge message lacks its command");
-  PageCall call{key->get<std::string>(), command->get<std::string>(), Json::object(), parsed->repeated_key};
+  PageCall call{key->get<std::string>(), command->get<std::string>(), Json::object(), parsed->repeated_key, {}};
+  if (const auto id = message.find("id"); id != message.end() && id->is_number_unsigned()) {
+    call.id = id->get<std::uint64_t>();
+  }
   if (const auto bytes = message.find("bytes"); bytes != message.end()) {
     if (!bytes->is_string()) return fail("bytes payload is not base64");
     auto decoded = decode_base64(bytes->get_ref<const std::string&>());
@@ -65,17 +68,20 @@ Result<PageMessage> decode_page_message(std::string_view message_json) {
 
 namespace {
 
-std::string dump_envelope(std::string_view member, Json value) {
+std::string dump_envelope(std::string_view member, Json value, std::optional<std::uint64_t> id) {
   Json envelope = Json::object();
   envelope[std::string(member)] = std::move(value);
+  if (id) envelope["id"] = *id;
   return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
 
-std::string ok_envelope(const Json& value) { return dump_envelope("ok", value); }
+std::string ok_envelope(const Json& value, std::optional<std::uint64_t> id) { return dump_envelope("ok", value, id); }
 
-std::string error_envelope(std::string_view message) { return dump_envelope("err", std::string(message)); }
+std::string error_envelope(std::string_view message, std::optional<std::uint64_t> id) {
+  return dump_envelope("err", std::string(message), id);
+}
 
 bool same_key(std::string_view expected, std::string_view given) {
   unsigned difference = expected.size() == given.size() ? 0U : 1U;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct PageCall {
   // The first key the message repeats anywhere: such a call is refused rather than read as the JSON
   // reader would keep it (the last value wins).
   std::optional<std::string> repeated_key;
+  // The number a transport that matches answers to calls itself gives the call (WebView2's); the answer
+  // carries it back.
+  std::optional<std::uint64_t> id;
 };
 
 // A notice the bridge script itself sends, {"key", "signal"}: no command, no id, and no answer expected.
@@ -34,8 +38,8 @@ using PageMessage = std::variant<PageCall, PageSignal>;
 Result<PageMessage> decode_page_message(std::string_view message_json);
 
 // The answers the bridge script understands.
-std::string ok_envelope(const Json& value);
-std::string error_envelope(std::string_view message);
+std::string ok_envelope(const Json& value, std::optional<std::uint64_t> id = std::nullopt);
+std::string error_envelope(std::string_view message, std::optional<std::uint64_t> id = std::nullopt);
 
 // Compares in time that does not depend on where the texts differ.
 bool same_key(std::string_view expected, std::string_view given);
