@@ -1,12 +1,17 @@
-# Sourced by the Wine checks: start_virtual_display starts Xvfb on the first free display number from 90
-# on, exports DISPLAY and sets `xvfb` to its process id for the caller's clean-up.
+# Sourced by the Wine checks: start_virtual_display starts an X server of its own, exports DISPLAY and sets
+# `xvfb` to its process id for the caller's clean-up. As in the end-to-end harness (tests/e2e/harness/x11.py)
+# the server picks a free number itself and listens on an abstract socket only: no socket file that a server
+# beside it could replace or remove.
 start_virtual_display() {
-  local display=90
-  while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-  Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  local fifo number=""
+  fifo=$(mktemp -u) && mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix 3>"$fifo" >/dev/null 2>&1 &
   xvfb=$!
-  export DISPLAY=:$display
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "FAILED: Xvfb did not start on $DISPLAY"
-  return 1
+  read -r -t 60 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    echo "FAILED: Xvfb did not start"
+    return 1
+  fi
+  export DISPLAY=:$number
 }

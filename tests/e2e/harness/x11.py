@@ -26,15 +26,29 @@ class TopLevel:
 
 
 class Display:
-    def __init__(self):
+    """The server picks its own number (-displayfd) and listens on an abstract socket only (Linux), which
+    the X libraries try first. A socket file in /tmp/.X11-unix would tie it to what else runs: a server
+    in another network namespace takes the same number by replacing the file, and removes it when it ends,
+    and clients that look for the file then find no server. An abstract name cannot be taken while it is
+    held and goes away with its holder."""
+
+    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
         read_end, write_end = os.pipe()
+        # A file, not a pipe: a server that writes to a pipe nobody reads would block, or die once it is closed.
+        self.messages = tempfile.TemporaryFile()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
-             "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-nolisten", "unix"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.messages)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
-            self.name = ":" + numbers.readline().strip()
+            number = numbers.readline().strip()
+        if not number.isdigit():
+            self.server.kill()
+            self.server.wait()
+            self.messages.seek(0)
+            raise RuntimeError(f"Xvfb did not start: {self.messages.read().decode(errors='replace')[-2000:]}")
+        self.name = ":" + number
 
     def env(self):
         return {**os.environ, "DISPLAY": self.name}
@@ -42,6 +56,7 @@ class Display:
     def close(self):
         self.server.terminate()
         self.server.wait(timeout=10)
+        self.messages.close()
 
     def top_levels(self):
         """Every named child of the root window, mapped or not, top-most first (as xwininfo lists them)."""

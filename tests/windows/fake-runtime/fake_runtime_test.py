@@ -24,6 +24,9 @@ import time
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
+from harness.x11 import Display  # noqa: E402
+
 RUNTIME_VERSION = "120.0.2210.91"
 CLIENT = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 CLIENT_STATE_KEY = rf"HKLM\Software\Microsoft\EdgeUpdate\ClientState\{CLIENT}"
@@ -42,25 +45,13 @@ def windows_path(path):
 
 @contextlib.contextmanager
 def virtual_display():
-    """Xvfb on the first free display number from 90 on, as virtual_display.sh does, large enough for two
-    1280 x 800 windows side by side with room to spare."""
-    display = 90
-    while Path(f"/tmp/.X11-unix/X{display}").exists() or Path(f"/tmp/.X{display}-lock").exists():
-        display += 1
-    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """An X server of its own (the end-to-end tests' one: it picks a free number itself and shares nothing
+    with the servers beside it), large enough for two 1280 x 800 windows side by side with room to spare."""
+    display = Display(1920, 1200)
     try:
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo", "-display", f":{display}"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
-                break
-            time.sleep(0.1)
-        else:
-            raise RuntimeError(f"Xvfb did not start on :{display}")
-        yield f":{display}"
+        yield display.name
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        display.close()
 
 
 def wine_environment(prefix, display, **extra):
