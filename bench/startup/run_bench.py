@@ -64,7 +64,7 @@ def poll(condition, timeout, interval):
 class Launch:
     """One program on a fresh display, data folder and page server."""
 
-    def __init__(self, command, pages):
+    def __init__(self, command, pages, cache_home=None):
         self.data_home = tempfile.mkdtemp(prefix="lumetra-bench-")
         self.display = Display()
         self.x = XProbe(self.display.name)
@@ -79,7 +79,9 @@ class Launch:
                              "does)") from error
         env = self.display.env()
         env["XDG_DATA_HOME"] = self.data_home
-        env["XDG_CACHE_HOME"] = os.path.join(self.data_home, "cache")
+        # A cache of its own unless one is given: the engine's shaders are then compiled afresh, as on a
+        # machine's first start.
+        env["XDG_CACHE_HOME"] = cache_home or os.path.join(self.data_home, "cache")
         env["XDG_CONFIG_HOME"] = os.path.join(self.data_home, "config")
         self.env = env
         self.log = open(os.path.join(self.data_home, "program.log"), "w")

@@ -56,10 +56,8 @@ class Watch:
         self._grab(self.main.window_id, "main", self.main_grabs)
         # Settled geometry: without a window manager GTK may place a window a moment after mapping it.
         self.main = poll(lambda: self._mapped(MAIN), 5)
-        display.screenshot(self.main.window_id, str(folder / "main.png"))
-
-    def any_blank(self):
-        return any(Display.xwd_is_uniform(p) for p in self.loading_grabs + self.main_grabs)
+        if self.main:
+            display.screenshot(self.main.window_id, str(folder / "main.png"))
 
     def _mapped(self, title):
         window = self.display.window(title)
@@ -106,16 +104,7 @@ class NoBlankFrames(unittest.TestCase):
             programs.append(warm)
             poll(lambda: cls.display.mapped_id(MAIN) and not cls.display.window(LOADING), 40, 0.2)
             warm.stop()
-            # The windows wait a bounded time for their pages; on a starved machine that time can run out and
-            # a blank frame then shows the machine, not the program. One more launch tells the two apart: the
-            # plain hand-over shows main blank on every launch.
-            for attempt in range(2):
-                folder = cls.folder / f"launch-{attempt + 1}"
-                folder.mkdir()
-                cls.watch = Watch(cls.display, cls.data_home, programs, folder)
-                programs.pop().stop()
-                if not cls.watch.any_blank():
-                    break
+            cls.watch = Watch(cls.display, cls.data_home, programs, cls.folder)
         except BaseException:
             cls.tearDownClass()
             raise
