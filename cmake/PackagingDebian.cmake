@@ -15,6 +15,11 @@ if(NOT changelog_head MATCHES "^lumetra \\(${LUMETRA_PRODUCT_VERSION}\\) "
 endif()
 
 install(TARGETS lumetra RUNTIME DESTINATION bin)
+# Stripped as Debian's own packages are: without symbols, and without the compiler's notes that the
+# program does not need (the .comment section).
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/lumetra\"
+                              COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${linux_dir}/${LUMETRA_IDENTIFIER}.desktop DESTINATION share/applications)
 install(FILES ${linux_dir}/${LUMETRA_IDENTIFIER}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${linux_dir}/copyright DESTINATION ${doc_dir})
@@ -52,7 +57,6 @@ set(CPACK_PACKAGE_DESCRIPTION
   "is ready, the study application takes its place.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumetra developers <developers@lumetra.app>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)

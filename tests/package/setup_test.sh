@@ -13,18 +13,28 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumetra'
 mkdir -p "$artifacts"
 
 fail() { echo "FAILED: $*"; exit 1; }
-unix_path() { wine winepath -u "$(wine cmd /c echo "$1" | tr -d '\r')" | tr -d '\r'; }
-value() { wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
 millis() { echo $(( ($(date +%s%N) - $1) / 1000000 )); }
+# Every Wine command starts the prefix's server, which is slow on a busy machine: keep one running for the
+# test's length and a few seconds after (not killed at the end: other checks may share the prefix).
+wineserver -p10 2>/dev/null || true
 
-local_app_data=$(unix_path '%LOCALAPPDATA%')
-programs_menu=$(unix_path '%APPDATA%')/Microsoft/Windows/Start\ Menu/Programs
+# The user's folders as Windows names them, and where they lie here.
+mapfile -t windows_dirs < <(wine cmd /c 'echo %LOCALAPPDATA%& echo %APPDATA%' | tr -d '\r')
+mapfile -t unix_dirs < <(wine winepath -u "${windows_dirs[@]}" | tr -d '\r')
+local_app_data=${unix_dirs[0]}
 installed=$local_app_data/Programs/Lumetra
-shortcut=$programs_menu/Lumetra.lnk
+shortcut="${unix_dirs[1]}/Microsoft/Windows/Start Menu/Programs/Lumetra.lnk"
 browser_data=$local_app_data/com.lumetra.client
+windows_installed="${windows_dirs[0]}\\Programs\\Lumetra"
+# The values of the Uninstall entry as "name<TAB>data" lines; nothing when there is no entry.
+uninstall_entry() {
+  wine reg query "$key" 2>/dev/null | tr -d '\r' |
+    awk '$2 ~ /^REG_/ { name = $1; $1 = ""; $2 = ""; sub(/^  /, ""); print name "\t" $0 }'
+}
 
 cleanup() {
   rm -rf "$installed" "$shortcut" "$browser_data"
+  rmdir "$local_app_data/Programs" 2>/dev/null || true
   wine reg delete "$key" /f >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
@@ -56,14 +66,15 @@ cmp -s "$built" "$installed/Lumetra.exe" || fail "Lumetra.exe is not in $install
 [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
 grep -qa 'Programs\\Lumetra\\Lumetra.exe' "$shortcut" || fail "the shortcut does not point at the installed program"
 
-windows_dir=$(wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Lumetra
+entry=$(uninstall_entry)
+value() { awk -F '\t' -v name="$1" '$1 == name { print $2 }' <<<"$entry"; }
 expect() { [ "$(value "$1")" = "$2" ] || fail "$1 is \"$(value "$1")\", expected \"$2\""; }
 expect DisplayName Lumetra
 expect DisplayVersion 1.0.0
 expect Publisher Lumetra
-expect DisplayIcon "$windows_dir\\Lumetra.exe,0"
-expect InstallLocation "$windows_dir"
-expect QuietUninstallString "\"$windows_dir\\Uninstall Lumetra.exe\" /S"
+expect DisplayIcon "$windows_installed\\Lumetra.exe,0"
+expect InstallLocation "$windows_installed"
+expect QuietUninstallString "\"$windows_installed\\Uninstall Lumetra.exe\" /S"
 size_kib=$(( $(value EstimatedSize) ))
 files_kib=$(( ($(stat -c %s "$installed/Lumetra.exe") + $(stat -c %s "$installed/Uninstall Lumetra.exe")) / 1024 ))
 (( size_kib >= files_kib && size_kib <= files_kib + 8 )) || fail "EstimatedSize is $size_kib KiB, the files take $files_kib KiB"
@@ -74,12 +85,11 @@ files_kib=$(( ($(stat -c %s "$installed/Lumetra.exe") + $(stat -c %s "$installed
 
 # The quiet uninstall as registered; the uninstaller runs on from a copy of itself, so wait for the folder.
 started=$(date +%s%N)
-eval "set -- $(value QuietUninstallString | sed 's/\\/\\\\/g')"
-wine "$@" || fail "the silent uninstall ended with status $?"
+wine "$installed/Uninstall Lumetra.exe" /S || fail "the silent uninstall ended with status $?"
 for _ in $(seq 600); do [ -e "$installed" ] || break; sleep 0.1; done
 echo "uninstalled in $(millis "$started") ms"
 [ ! -e "$installed" ] || fail "$installed is still there: $(ls -A "$installed")"
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
-wine reg query "$key" >/dev/null 2>&1 && fail "the Uninstall entry is still there"
+[ -z "$(uninstall_entry)" ] || fail "the Uninstall entry is still there"
 [ "$(cat "$browser_data/EBWebView/Default/Preferences" 2>/dev/null)" = kept ] || fail "the browser data went with the program"
 echo "setup: installed, started and removed"

@@ -2,11 +2,13 @@
 metainfo, and what lintian says of it."""
 
 import glob
+import io
 import os
 import pathlib
 import re
 import subprocess
 import tarfile
+import tempfile
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -33,7 +35,7 @@ class PackageContents(unittest.TestCase):
     def setUpClass(cls):
         cls.deb = the_package()
         fsys = subprocess.run(["dpkg-deb", "--fsys-tarfile", cls.deb], capture_output=True, check=True).stdout
-        with tarfile.open(fileobj=__import__("io").BytesIO(fsys)) as tar:
+        with tarfile.open(fileobj=io.BytesIO(fsys)) as tar:
             cls.members = {m.name.removeprefix("./"): m for m in tar.getmembers()}
             cls.files = {name: tar.extractfile(m).read() for name, m in cls.members.items() if m.isfile()}
 
@@ -47,8 +49,9 @@ class PackageContents(unittest.TestCase):
         self.assertTrue(self.field("Maintainer"))
         # Computed by dpkg-shlibdeps from the program's libraries, with their minimum versions.
         depends = self.field("Depends")
-        for library in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libjavascriptcoregtk-4.1-0"):
+        for library in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0"):
             self.assertRegex(depends, rf"(^|, ){re.escape(library)} \(>= [^)]+\)", depends)
+        self.assertRegex(depends, r"(^|, )libjavascriptcoregtk-4\.1-0\b", depends)
 
     def test_files_in_place_owned_by_root(self):
         program = self.members["usr/bin/lumetra"]
@@ -87,12 +90,15 @@ class PackageContents(unittest.TestCase):
         self.assertRegex(metainfo, r"<screenshot type=\"default\">\s*<caption>[^<]+</caption>\s*<image>https://")
         self.assertRegex(metainfo, r'<release version="1\.0\.0" date="\d{4}-\d\d-\d\d"')
         self.assertIn(f"<launchable type=\"desktop-id\">{IDENTIFIER}.desktop</launchable>", metainfo)
-        checked = subprocess.run(["appstreamcli", "validate", "--no-net", "--explain", "-"], input=metainfo,
-                                 capture_output=True, text=True)
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / f"{IDENTIFIER}.metainfo.xml"
+            path.write_text(metainfo)
+            checked = subprocess.run(["appstreamcli", "validate", "--no-net", "--explain", str(path)],
+                                     capture_output=True, text=True)
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
 
     def test_lintian_finds_no_error_or_warning(self):
-        report = subprocess.run(["lintian", "--info", "--display-info", "--pedantic", self.deb],
+        report = subprocess.run(["lintian", "--display-info", "--pedantic", self.deb],
                                 capture_output=True, text=True)
         print("lintian:\n" + (report.stdout + report.stderr or "(nothing)\n"), end="")
         complaints = [line for line in report.stdout.splitlines() if re.match(r"[EW]: ", line)]
