@@ -20,7 +20,7 @@ ManifestDPIAware true
 ; Where the WebView2 runtime's updater records an installed stable runtime, per machine or per user, in the
 ; 32-bit registry view; the program looks in the same places when it starts.
 !define RUNTIME_STATE_KEY "Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
-!define RUNTIME_DOWNLOAD_PAGE "https://developer.microsoft.com/microsoft-edge/webview2/"
+!define RUNTIME_DOWNLOAD_PAGE "https://developer.microsoft.com/microsoft-edge/webview2/consumer/"
 
 Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
