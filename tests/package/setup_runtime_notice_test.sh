@@ -48,10 +48,11 @@ press() {  # <keys...>: to the newest window of the setup
 wine "$setup" &
 app=$!
 wait_for_windows 1 "welcome page"
-sleep 2
-press Return  # Next
-sleep 2
-press Return  # Install
+# A page takes a while to come up under Wine on a busy machine, and a key sent meanwhile is lost.
+sleep 3
+press alt+n  # Next
+sleep 5
+press alt+i  # Install
 wait_for_windows 2 "message about the missing runtime"
 sleep 1  # let Wine finish painting it
 import -window root "$artifacts/setup-runtime-notice.png"
@@ -59,7 +60,7 @@ echo "message shown: $artifacts/setup-runtime-notice.png"
 press n  # No: the download page is not opened
 for _ in $(seq 300); do [ "$(setup_windows | wc -l)" -eq 1 ] && break; sleep 0.1; done
 [ "$(setup_windows | wc -l)" -eq 1 ] || fail "the message did not close on No"
-sleep 2
+sleep 5
 press alt+r Return  # the finish page: untick "Run Lumetra", then Finish
 for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the setup did not finish"
