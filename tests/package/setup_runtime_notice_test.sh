@@ -27,8 +27,9 @@ fail() { echo "FAILED: $*"; exit 1; }
 . "$(dirname "$0")/../windows/virtual_display.sh"
 start_virtual_display
 
-# The setup's windows, newest last: its pages share one window, a message box comes as a second one.
-setup_windows() { xdotool search --onlyvisible --name '^Lumetra Setup$' 2>/dev/null || true; }
+# The setup's windows, newest last: its pages share one window (whose title Wine gives a trailing space once
+# past the first page), a message box comes as a second one.
+setup_windows() { xdotool search --onlyvisible --name '^Lumetra Setup ?$' 2>/dev/null || true; }
 wait_for_windows() {  # <count> <what>
   for _ in $(seq 1200); do
     [ "$(setup_windows | wc -l)" -ge "$1" ] && return 0
