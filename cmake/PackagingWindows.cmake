@@ -1,0 +1,22 @@
+# The Windows setup, Lumetra-<version>-setup.exe, made by makensis next to Lumetra.exe whenever the program
+# is built. The script takes everything it needs as defines, so that it holds no path of this machine.
+include_guard(GLOBAL)
+
+find_program(LUMETRA_MAKENSIS makensis REQUIRED)
+
+set(LUMETRA_SETUP ${CMAKE_BINARY_DIR}/${LUMETRA_PRODUCT_NAME}-${LUMETRA_PRODUCT_VERSION}-setup.exe)
+set(script ${LUMETRA_PACKAGING_DIR}/windows/lumetra.nsi)
+add_custom_command(OUTPUT ${LUMETRA_SETUP}
+  COMMAND ${LUMETRA_MAKENSIS} -V2 -WX -NOCD
+          -DPRODUCT_NAME=${LUMETRA_PRODUCT_NAME}
+          -DPRODUCT_VERSION=${LUMETRA_PRODUCT_VERSION}
+          -DPUBLISHER=${LUMETRA_PUBLISHER}
+          -DHOMEPAGE=${LUMETRA_HOMEPAGE}
+          -DPROGRAM=$<TARGET_FILE:lumetra>
+          -DICON=${PROJECT_SOURCE_DIR}/icons/icon.ico
+          -DOUTFILE=${LUMETRA_SETUP}
+          ${script}
+  DEPENDS lumetra ${script} ${PROJECT_SOURCE_DIR}/icons/icon.ico
+  COMMENT "Making ${LUMETRA_PRODUCT_NAME}-${LUMETRA_PRODUCT_VERSION}-setup.exe"
+  VERBATIM)
+add_custom_target(lumetra_setup ALL DEPENDS ${LUMETRA_SETUP})
