@@ -91,10 +91,14 @@ bool return_address_allowed(std::string_view request_url, std::string_view local
     to = percent_decode_utf8(decoded);
   }
   if (!to) return true;
-  // Readers of addresses differ on backslashes, user names, blanks and controls; an address of ours has none.
-  for (const char c : *to) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7f || c == '\\' || c == '@') return false;
+  // Readers of addresses differ on backslashes, user names, blanks and controls; an address of ours has none
+  // (an engine's address is encoded, and "@" stands only in its path or query).
+  const auto scheme_end = to->find("://");
+  const auto authority_end = scheme_end == std::string::npos ? 0 : to->find_first_of("/?#", scheme_end + 3);
+  for (std::size_t i = 0; i < to->size(); ++i) {
+    const auto byte = static_cast<unsigned char>((*to)[i]);
+    if (byte <= 0x20 || byte >= 0x7f || byte == '\\') return false;
+    if (byte == '@' && i < authority_end) return false;
   }
   if (same_origin(*to, std::string(local_origin) + "/")) return true;
   if (!http_or_https(*to)) return false;

@@ -25,7 +25,8 @@ std::string recovery_page_url(std::string_view local_origin, RecoveryReason reas
 // Whether a request of a stored page may be answered: a page that carries a "to" parameter navigates to
 // it, so "to" must be an http(s) address of one of `remote_origins` (the addresses of the configured
 // remote windows) or an address of the local origin itself; any other, or a repeated "to", is refused.
-// A request without "to" is always allowed.
+// A request without "to" is always allowed. Backslashes, blanks, controls, non-ASCII and a user name make
+// "to" refused as well, since address readers differ on them.
 bool return_address_allowed(std::string_view request_url, std::string_view local_origin,
                             const std::vector<std::string>& remote_origins);
 

@@ -61,7 +61,13 @@ void AppCore::show_recovery_page(WindowId window, RecoveryReason reason, const s
   const std::string origin = local_origin(backend_->platform(), use_https_of(window));
   // Its "painted" signal counts like the window's own page's: the hand-over goes on with it in place.
   paint_watch_.also_from(window, origin + "/");
-  if (auto loaded = backend_->load_url(window, recovery_page_url(origin, reason, return_to)); !loaded) {
+  std::string url = recovery_page_url(origin, reason, return_to);
+  // An address the page would not be served with goes back to the window's first page instead.
+  if (!return_address_allowed(url, origin, remote_origins())) {
+    const auto record = find_record(window);
+    url = recovery_page_url(origin, reason, record ? record->second : std::string{});
+  }
+  if (auto loaded = backend_->load_url(window, url); !loaded) {
     log_line("showing the recovery page failed: " + loaded.error().message);
   }
 }

@@ -85,6 +85,8 @@ TEST(RecoveryPage, IsServedOnlyWithAReturnAddressOfTheStudyAppOrOfTheStoredPages
       {"lumetra://localhost/offline.html?to=%2F%2Felsewhere.example%2F", false},
       {"lumetra://localhost/offline.html?to=https%3A%2F%2Felsewhere.example%5C%40study.example%2F", false},
       {"lumetra://localhost/offline.html?to=https%3A%2F%2Fuser%40study.example%2F", false},
+      {"lumetra://localhost/offline.html?to=https%3A%2F%2Fstudy.example%2F%40me%3Fa%3Db%40c", true},
+      {"lumetra://localhost/offline.html?to=https%3A%2F%2Fstudy.example%2Fa%20b", false},
       {"lumetra://localhost/offline.html?to=", false},
       {"lumetra://localhost/offline.html?to=https%3A%2F%2Fstudy.example%2F&to=https%3A%2F%2Felsewhere.example%2F", false},
       {"lumetra://localhost/offline.html?%74o=https%3A%2F%2Felsewhere.example%2F", false},
