@@ -1,7 +1,8 @@
 """Figures for crash recovery and the offline page, on the real program under Xvfb:
-  - from SIGKILL of main's web process (after the hand-over) to the stand-in's page loaded and answering its
-    bridge calls (its report), and to the page painted again (a screenshot with the stand-in's purple after one
-    without it, or after the report when the view never went blank);
+  - from SIGKILL of main's web process (after the hand-over) to the program's log line about it, to the
+    stand-in's page loaded and answering its bridge calls (its report), and to the page painted again (a
+    screenshot with the stand-in's purple after one without it, or after the report when the view never went
+    blank);
   - from the stand-in remote starting, while main shows the offline page, to the app painted (the stand-in's
     background on screen and the offline page's yellow badge gone).
 Screenshots are polled, so paint times are as fine as one grab (a few hundred ms on a busy machine).
@@ -35,6 +36,12 @@ def handed_over(display):
     return main if main and not display.window(LOADING) else None
 
 
+def output(program):
+    program.output.flush()
+    program.output.seek(0)
+    return program.output.read()
+
+
 def colours(display, window_id, shot):
     return Display.colours(shot) if display.screenshot(window_id, shot) else set()
 
@@ -55,14 +62,17 @@ def crash_round(binary, display, shot):
             os.kill(pid, signal.SIGKILL)
         went_blank = False
         reported = None
+        noticed = None
         while time.monotonic() - killed < 60:
+            if noticed is None and "window main: its web process" in output(program):
+                noticed = time.monotonic() - killed
             if reported is None and len(remote.reports) > seen:
                 reported = time.monotonic() - killed
             purple = PURPLE in colours(display, main, shot)
             if not purple:
                 went_blank = True
             elif went_blank or reported is not None:
-                return reported, time.monotonic() - killed, went_blank
+                return reported, time.monotonic() - killed, went_blank, noticed
         return None
     finally:
         program.stop()
@@ -114,6 +124,7 @@ def main():
     done = [c for c in crashes if c]
     print(f"crash rounds: {len(done)} of {args.rounds}; the view went blank before repainting in "
           f"{sum(1 for c in done if c[2])}")
+    summary("killed web process -> the program logged it", [c[3] for c in done if c[3] is not None])
     summary("killed web process -> page loaded and answering", [c[0] for c in done if c[0] is not None])
     summary("killed web process -> page painted again", [c[1] for c in done])
     summary("remote back -> app painted", [o for o in offline if o is not None])
