@@ -1,0 +1,116 @@
+#include "trouble.hpp"
+
+#include <string>
+#include <vector>
+
+#include "objects.hpp"
+#include "page.hpp"
+#include "ui_thread.hpp"
+#include "wide_text.hpp"
+
+namespace fake {
+namespace {
+
+constexpr int browser_process_exited = 0;
+constexpr unsigned fail_delay_ms = 500;
+constexpr unsigned watch_interval_ms = 20;
+
+std::wstring asked() {
+  static const std::wstring mode = environment_variable(L"LUMETRA_FAKE_RUNTIME_FAIL").value_or(L"");
+  return mode;
+}
+
+std::optional<int> process_failure_kind() {
+  const std::wstring mode = asked();
+  if (mode == L"browser_exited") return browser_process_exited;
+  if (mode == L"render_exited") return 1;
+  if (mode == L"render_unresponsive") return 2;
+  return std::nullopt;
+}
+
+// The page stops where it is: its steps end and it answers nothing more.
+void stop_page(View& view) {
+  ++view.navigation;
+  view.page_ready = false;
+  view.process_gone = true;
+}
+
+// Waits for the main window's page to be back in a view made after the failure, then closes the window.
+void watch_recovery(HWND parent, int failed_view) {
+  every(watch_interval_ms, [parent, failed_view] {
+    static bool back = false;
+    if (back) return;
+    for (View* view : all_views()) {
+      if (view->index <= failed_view || view->parent != parent || view->closed || !view->page_ready) continue;
+      back = true;
+      Json event = view_fields(*view);
+      event["failed_view"] = failed_view;
+      event["environment"] = view->environment;
+      event["uri"] = to_utf8(view->source);
+      log_event("page_back", std::move(event));
+      close_window_later(*view);
+      return;
+    }
+  });
+}
+
+void fail_process(View& main, int kind) {
+  std::vector<View*> failing{&main};
+  if (kind == browser_process_exited) {
+    end_browser_process(main.environment);
+    failing.clear();
+    for (View* view : all_views())
+      if (!view->closed && view->environment == main.environment) failing.push_back(view);
+  }
+  for (View* view : failing) stop_page(*view);
+  for (View* view : failing) {
+    const auto handlers = handlers_for(*view, "add_ProcessFailed");
+    Json event = view_fields(*view);
+    event["kind"] = kind;
+    event["environment"] = view->environment;
+    event["handlers"] = handlers.size();
+    log_event("process_failed", std::move(event));
+    void* args = make_process_failed_args(kind);
+    for (const Held& handler : handlers) invoke_handler(handler.get(), view->webview, args);
+    release(args);
+  }
+  watch_recovery(main.parent, main.index);
+}
+
+}  // namespace
+
+std::optional<int> failing_navigation_status(const View& view) {
+  const std::wstring mode = asked();
+  constexpr std::wstring_view prefix = L"navigation:";
+  if (!mode.starts_with(prefix) || is_local_page(view.source)) return std::nullopt;
+  return std::stoi(mode.substr(prefix.size()));
+}
+
+void report_navigation_completed(View& view, bool success, int web_error_status) {
+  const auto handlers = handlers_for(view, "add_NavigationCompleted");
+  Json event = view_fields(view);
+  event["uri"] = to_utf8(view.source);
+  event["success"] = success;
+  event["web_error_status"] = web_error_status;
+  event["handlers"] = handlers.size();
+  log_event("navigation_completed", std::move(event));
+  void* args = make_navigation_completed_args(success, web_error_status, view.navigation);
+  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+  release(args);
+}
+
+bool fail_process_after_hand_over(View& main) {
+  const auto kind = process_failure_kind();
+  if (!kind) return false;
+  const std::uint64_t navigation = main.navigation;
+  later(fail_delay_ms, [&main, navigation, kind = *kind] {
+    if (main.closed || main.navigation != navigation) {
+      log_event("process_failure_skipped", view_fields(main));
+      return;
+    }
+    fail_process(main, kind);
+  });
+  return true;
+}
+
+}  // namespace fake
