@@ -16,6 +16,11 @@ using WindowId = std::uint32_t;
 
 namespace shell::detail {
 
+// Why a window's web content process went away.
+enum class WebProcessEnd { crashed, memory_limit, terminated, unresponsive, browser_exited };
+// Why a window's top-level navigation failed.
+enum class LoadFailure { offline, refused, certificate, timed_out, server_error, other };
+
 // Where a page call's answer goes. The backend implements it on top of its engine's own value passing;
 // send() is called at most once, on the UI thread. Destroying a channel without sending leaves the
 // page's call unanswered.
@@ -45,6 +50,15 @@ class BackendHost {
   // An engine that builds web views asynchronously could not complete the one of a window whose
   // create_window() had already succeeded. At start-up this ends the program as a failed create_window().
   virtual void on_web_view_failed(WindowId window, const Error& error) = 0;
+
+  // The web process behind a window's view ended. The backend has already made the view usable again
+  // (WebView2: a recreated controller, or environment when the browser process is gone) or queues the next
+  // load_url() until it is. The core decides what the window shows next.
+  virtual void on_web_process_ended(WindowId window, WebProcessEnd why) = 0;
+
+  // A top-level navigation of a window failed (never a sub-resource, never a navigation the shell or the
+  // person cancelled). `url` is the address it tried.
+  virtual void on_load_failed(WindowId window, std::string_view url, LoadFailure why) = 0;
 
   // Answers a request of the local asset scheme.
   // `use_https`: the window addresses local pages with https (Windows only; Linux has one origin).
@@ -82,6 +96,13 @@ class Backend {
   virtual Result<void> close_window(WindowId id) = 0;
   virtual Result<void> show_window(WindowId id) = 0;
   virtual void quit() = 0;
+
+  // UI thread only. Loads `url` as the window's top-level document; the window keeps its place, size and
+  // visibility.
+  virtual Result<void> load_url(WindowId id, const std::string& url) = 0;
+  // UI thread only. The address of the window's current top-level document (what a reload would load),
+  // or empty when it has none.
+  virtual std::string current_url(WindowId id) const = 0;
 
   // UI thread only. The page of a window that the shell put on screen (created visible, or shown) has
   // painted: its bridge sent the "painted" signal, two animation frames after its document became

@@ -194,6 +194,20 @@ void GtkBackend::close_waiting(bool even_if_due) {
   }
 }
 
+Result<void> GtkBackend::load_url(WindowId id, const std::string& url) {
+  NativeWindow* native = find(id);
+  if (!native) return fail("no such window");
+  webkit_web_view_load_uri(native->view, url.c_str());
+  return {};
+}
+
+std::string GtkBackend::current_url(WindowId id) const {
+  const auto found = windows_.find(id);
+  if (found == windows_.end()) return {};
+  const char* uri = webkit_web_view_get_uri(found->second->view);
+  return uri ? uri : "";
+}
+
 NativeWindow* GtkBackend::find(WindowId id) {
   const auto found = windows_.find(id);
   return found == windows_.end() ? nullptr : found->second.get();

@@ -28,6 +28,8 @@ class GtkBackend final : public detail::Backend {
   Result<void> show_window(WindowId id) override;
   void page_painted(WindowId id) override;
   void quit() override;
+  Result<void> load_url(WindowId id, const std::string& url) override;
+  std::string current_url(WindowId id) const override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::linux_gtk; }
 

@@ -59,7 +59,7 @@ Result<void> HeadlessBackend::create_window(WindowId id, const detail::WindowSet
     next_failure_.reset();
     return fail(error);
   }
-  windows_[id] = WindowState{setup.config->label, setup.start_url, setup.config->visible, true};
+  windows_[id] = WindowState{setup.config->label, setup.start_url, setup.start_url, setup.config->visible, true};
   journal_.push_back("create " + setup.config->label + (setup.config->visible ? " visible" : " hidden"));
   return {};
 }
@@ -89,6 +89,21 @@ Result<void> HeadlessBackend::show_window(WindowId id) {
 void HeadlessBackend::page_painted(WindowId id) {
   std::lock_guard lock(mutex_);
   if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("painted " + found->second.label);
+}
+
+Result<void> HeadlessBackend::load_url(WindowId id, const std::string& url) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(id);
+  if (found == windows_.end() || !found->second.open) return fail("no such window");
+  found->second.current_url = url;
+  journal_.push_back("load " + found->second.label + " " + url);
+  return {};
+}
+
+std::string HeadlessBackend::current_url(WindowId id) const {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(id);
+  return found == windows_.end() ? std::string{} : found->second.current_url;
 }
 
 void HeadlessBackend::quit() {
@@ -136,6 +151,14 @@ void HeadlessBackend::person_closes(WindowId window) {
   post([this, window] {
     if (host_->on_close_requested(window)) (void)close_window(window);
   });
+}
+
+void HeadlessBackend::web_process_ends(WindowId window, detail::WebProcessEnd why) {
+  post([this, window, why] { host_->on_web_process_ended(window, why); });
+}
+
+void HeadlessBackend::load_fails(WindowId window, std::string url, detail::LoadFailure why) {
+  post([this, window, url = std::move(url), why] { host_->on_load_failed(window, url, why); });
 }
 
 HeadlessRun::HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare,

@@ -24,6 +24,7 @@ class HeadlessBackend final : public detail::Backend {
   struct WindowState {
     std::string label;
     std::string start_url;
+    std::string current_url;
     bool visible = false;
     bool open = true;
   };
@@ -36,6 +37,9 @@ class HeadlessBackend final : public detail::Backend {
   // Journals "painted <label>", as a backend that holds windows back would act on it.
   void page_painted(WindowId id) override;
   void quit() override;
+  // Journals "load <label> <url>"; the window's current address becomes `url`.
+  Result<void> load_url(WindowId id, const std::string& url) override;
+  std::string current_url(WindowId id) const override;
   std::string user_data_root() const override { return "/headless/data"; }
   Platform platform() const override { return Platform::linux_gtk; }
 
@@ -54,6 +58,9 @@ class HeadlessBackend final : public detail::Backend {
                        std::function<void(std::string)> on_answer);
   // The person closes a window with its close button.
   void person_closes(WindowId window);
+  // The engine reports, on the UI thread, that a window's web process ended / a top-level load failed.
+  void web_process_ends(WindowId window, detail::WebProcessEnd why);
+  void load_fails(WindowId window, std::string url, detail::LoadFailure why);
 
  private:
   detail::BackendHost* host_ = nullptr;

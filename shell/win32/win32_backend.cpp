@@ -227,4 +227,11 @@ void Win32Backend::forget_window(WindowId id) {
   host_->on_window_destroyed(id);
 }
 
+// Not yet carried out on this platform: the core's reload after a crash and its offline page fail here.
+Result<void> Win32Backend::load_url(WindowId, const std::string&) {
+  return fail("loading an address into a window is not supported on this platform yet");
+}
+
+std::string Win32Backend::current_url(WindowId) const { return {}; }
+
 }  // namespace shell::win32

@@ -30,6 +30,8 @@ class Win32Backend final : public detail::Backend {
   Result<void> close_window(WindowId id) override;
   Result<void> show_window(WindowId id) override;
   void quit() override;
+  Result<void> load_url(WindowId id, const std::string& url) override;
+  std::string current_url(WindowId id) const override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::windows; }
 

@@ -59,6 +59,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   bool on_close_requested(WindowId window) override;
   void on_window_destroyed(WindowId window) override;
   void on_web_view_failed(WindowId window, const Error& error) override;
+  void on_web_process_ended(WindowId window, WebProcessEnd why) override;
+  void on_load_failed(WindowId window, std::string_view url, LoadFailure why) override;
   AssetResponse serve_asset(std::string_view request_url, bool use_https) override;
   const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
 
