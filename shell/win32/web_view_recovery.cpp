@@ -66,13 +66,12 @@ HRESULT WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventAr
   BOOL success = TRUE;
   if (FAILED(args->get_IsSuccess(&success))) return S_OK;
   // After a failure the engine's address is the one it tried.
-  const std::string url = source_of(*page_.get());
-  if (!url.empty()) last_url_ = url;
+  if (std::string url = source_of(*page_.get()); !url.empty()) last_url_ = std::move(url);
   if (success) return S_OK;
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   if (FAILED(args->get_WebErrorStatus(&status))) status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   // The engine's own error page stays: nothing here lets a page past a certificate error.
-  if (const auto why = load_failure_of(status)) host_.on_load_failed(setup_.window, url, *why);
+  if (const auto why = load_failure_of(status)) host_.on_load_failed(setup_.window, last_url_, *why);
   return S_OK;
 }
 

@@ -376,13 +376,14 @@ class ProcessFailures(unittest.TestCase):
                 self.assertEqual(run.find("create_controller_refused"), [])
 
 
-# WebErrorStatus of the failed navigation, and the reason the offline page is to show.
-FAILED_NAVIGATIONS = {12: "refused", 11: "offline", 5: "certificate", 7: "timed-out"}
+# WebErrorStatus of the failed navigation, and the reason the offline page is to show: none for a cancelled
+# navigation (one replaced by another, or refused by the shell), which did not fail.
+FAILED_NAVIGATIONS = {12: "refused", 11: "offline", 5: "certificate", 7: "timed-out", 14: None}
 NAVIGATION_RUNS = {}
 
 
 class FailedNavigation(unittest.TestCase):
-    def test_the_main_window_shows_the_stored_offline_page(self):
+    def test_a_failed_load_of_main_shows_the_stored_offline_page(self):
         stored = (Path(SOURCE) / "dist" / "offline.html").read_bytes()
         for status, reason in FAILED_NAVIGATIONS.items():
             with self.subTest(status=status):
@@ -393,18 +394,21 @@ class FailedNavigation(unittest.TestCase):
                 failed = run.find("navigation_completed", view=main, success=False)
                 self.assertEqual([(event["uri"], event["web_error_status"]) for event in failed], [(remote, status)])
                 self.assertGreaterEqual(failed[0]["handlers"], 1, "the program follows NavigationCompleted")
+                # The hand-over happens as usual, with whatever main shows.
+                self.assertEqual([event["view"] for event in run.find("hand_over_seen")], [main])
+                self.assertTrue(run.find("view_closed", view=loading))
                 # The offline page, asked for from the local asset scheme, names the reason and returns to
                 # the remote application.
                 pages = [event["uri"] for event in run.find("call", view=main, method="Navigate")[1:]]
+                if reason is None:
+                    self.assertEqual(pages, [])
+                    continue
                 self.assertEqual(len(pages), 1, pages)
                 self.assertTrue(is_local(pages[0]) and "/offline.html?" in pages[0], pages[0])
                 self.assertEqual(query_of(pages[0]), {"reason": [reason], "to": [remote]})
                 served = run.find("resource_response", view=main)
                 self.assertEqual([(event["uri"], event["status"]) for event in served], [(pages[0], 200)])
                 self.assertEqual((run.artifacts / served[0]["body_file"]).read_bytes(), stored)
-                # The hand-over happens as usual, with the offline page in main.
-                self.assertEqual([event["view"] for event in run.find("hand_over_seen")], [main])
-                self.assertTrue(run.find("view_closed", view=loading))
 
 
 def timings(run):
