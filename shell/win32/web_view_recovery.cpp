@@ -106,6 +106,8 @@ void WebView::let_go() {
   last_url_ = current_url();
   navigable_ = false;
   queued_url_.reset();
+  // The person at a window in front keeps typing into the new view.
+  if (GetForegroundWindow() == parent_) focus_wanted_ = true;
   // Whatever the old controller (or one still being made) reports from now on is out of date.
   ++controller_number_;
   if (controller_) controller_->Close();

@@ -42,12 +42,13 @@ void Win32Backend::renew_environment() {
       const auto found = windows_.find(id);
       if (found == windows_.end()) continue;
       if (!environment) return report_web_view_failure(id, environment.error());
-      found->second->web_view->create(*environment, [this, id](const Error& error) { report_web_view_failure(id, error); });
+      found->second->web_view->create(*environment,
+                                      [this, id](const Error& error) { report_web_view_failure(id, error); });
     }
   });
   if (!requested) {
-    if (!renewed.empty())
-      report_web_view_failure(renewed.front(), Error{"could not start the web view again: " + requested.error().message});
+    const Error error{"could not start the web view again: " + requested.error().message};
+    if (!renewed.empty()) report_web_view_failure(renewed.front(), error);
     return;
   }
   // Each window's page is gone: the core says what each loads next.
