@@ -9,10 +9,10 @@ usage:
 "lumetra" installs the fake in the prefix as the runtime is registered, runs Lumetra.exe on a virtual display
 until it ends (the fake closes the main window a second after the hand-over) and checks the start-up, the
 hand-over and the bridge from the log. With --no-paint no page ever reports being painted, and the hand-over
-must still happen. --process-failures runs it once for each kind of failed process the fake can report
-(half a second after the hand-over) and checks that the main window's page comes back; --failed-navigation
-runs it with the remote application unreachable, for a few of the runtime's error statuses, and checks that
-the main window shows the stored offline page. "host" runs the fake's own host program, which checks the
+must still happen. --process-failures runs it once for each kind of failed process the fake can report (in
+the main window after the hand-over, in the loading window before its page reported) and checks that the
+window's page comes back; --failed-navigation runs it with the remote application unreachable, for a few of
+the runtime's error statuses, and checks that the main window shows the stored offline page. "host" runs the fake's own host program, which checks the
 fake without Lumetra.
 Screenshots, the log and what the fake wrote beside it stay in the artifacts folder.
 """
@@ -333,45 +333,47 @@ def query_of(uri):
     return urllib.parse.parse_qs(urllib.parse.urlsplit(uri).query)
 
 
-# The runtime's ProcessFailed kinds the fake reports, with whether the browser process (and so the shared
-# environment) is gone.
-PROCESS_FAILURES = {"render_exited": (1, False), "render_unresponsive": (2, False), "browser_exited": (0, True)}
+# The runtime's ProcessFailed kinds the fake reports, in which window, and whether the browser process (and so
+# the shared environment) is gone: the main window's after the hand-over, the loading page's before it reported.
+PROCESS_FAILURES = {"render_exited": (1, "main", False), "render_unresponsive": (2, "main", False),
+                    "browser_exited": (0, "main", True), "loading_render_exited": (1, "loading", False)}
 PROCESS_RUNS = {}
 
 
 class ProcessFailures(unittest.TestCase):
-    def test_the_main_window_gets_a_new_view_that_loads_its_page_again(self):
-        for mode, (kind, browser_gone) in PROCESS_FAILURES.items():
+    def test_the_window_gets_a_new_view_that_loads_its_page_again(self):
+        for mode, (kind, window, browser_gone) in PROCESS_FAILURES.items():
             with self.subTest(mode=mode):
                 run = PROCESS_RUNS[mode]
                 self.assertEqual(run.status, 0, run.report())
-                main = run.view_of(local=False)
-                failed = run.find("process_failed", view=main, kind=kind)
-                self.assertEqual(len(failed), 1, "the fake reported the failure once")
+                struck = run.view_of(local=window == "loading")
+                failed = run.find("process_failed", kind=kind)
+                self.assertEqual([event["view"] for event in failed], [struck], "the fake reported it once")
                 self.assertGreaterEqual(failed[0]["handlers"], 1, "the program follows ProcessFailed")
                 # The old controller is closed; a new one in the same window, from a new environment when
-                # the browser process is gone, loads the remote application again and its bridge answers.
-                self.assertEqual([event["how"] for event in run.find("view_closed", view=main)], ["Close"])
+                # the browser process is gone, loads the window's page again and its bridge answers.
+                self.assertEqual([event["how"] for event in run.find("view_closed", view=struck)], ["Close"])
                 back = run.find("page_back")
-                self.assertEqual(len(back), 1, "the main window's page never came back")
+                self.assertEqual(len(back), 1, "the window's page never came back")
                 new_view = back[0]["view"]
                 self.assertEqual(back[0]["environment"], 1 if browser_gone else 0)
                 self.assertEqual(len(run.find("entry")), 2 if browser_gone else 1)
                 self.assertEqual(len({json.dumps(entry["options"]) + str(entry["user_data_folder"])
                                       for entry in run.find("entry")}), 1, "the environment was made alike")
-                first_uri = run.find("call", view=main, method="Navigate")[0]["uri"]
+                first_uri = run.find("call", view=struck, method="Navigate")[0]["uri"]
                 self.assertEqual([event["uri"] for event in run.find("call", view=new_view, method="Navigate")],
                                  [first_uri])
-                greet = [event["json"]["id"] for event in run.find("message", view=new_view)
-                         if event["json"].get("cmd") == "greet"]
+                greet = [event["json"] for event in run.find("message", view=new_view)
+                         if event["json"].get("cmd") == "greet" and "name" in event["json"]["payload"]][0]
                 answers = [event["json"] for event in run.find("answer", view=new_view)
-                           if (event["json"] or {}).get("id") in greet]
-                self.assertEqual(answers, [{"id": greet[0], "ok": "Hello Remote from C++!"}])
-                # The window keeps its place, size and visibility.
+                           if (event["json"] or {}).get("id") == greet["id"]]
+                self.assertEqual(answers, [{"id": greet["id"], "ok": f"Hello {greet['payload']['name']} from C++!"}])
+                # The window keeps its place, size and visibility, and the hand-over happens once.
                 before, after = failed[0]["parent"], back[0]["parent"]
                 for field in ("hwnd", "visible", "client", "window"):
                     self.assertEqual(after[field], before[field], field)
                 self.assertTrue(after["visible"])
+                self.assertEqual(len(run.find("hand_over_seen")), 1)
                 self.assertEqual(run.find("after_close"), [])
                 self.assertEqual(run.find("create_controller_refused"), [])
 

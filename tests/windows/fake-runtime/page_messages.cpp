@@ -69,6 +69,7 @@ void run_page(View& view, std::uint64_t navigation) {
   event["key"] = view.bridge_key;
   log_event("page_loaded", std::move(event));
   report_navigation_completed(view, true, 0);
+  page_loaded(view);
   if (view.shown) schedule_paint(view);
   if (!setting_on(view, "IsScriptEnabled")) return;
   // Another local page in the main window (the program's own) makes none of the loading page's calls.

@@ -35,9 +35,9 @@ void stop_page(View& view) {
   view.process_gone = true;
 }
 
-// Waits for the main window's page to be back in a view made after the failure, then closes the window.
-void watch_recovery(HWND parent, int failed_view) {
-  every(watch_interval_ms, [parent, failed_view] {
+// Waits for the window's page to be back in a view made after the failure; then closes the main window.
+void watch_recovery(HWND parent, int failed_view, bool close) {
+  every(watch_interval_ms, [parent, failed_view, close] {
     static bool back = false;
     if (back) return;
     for (View* view : all_views()) {
@@ -48,19 +48,19 @@ void watch_recovery(HWND parent, int failed_view) {
       event["environment"] = view->environment;
       event["uri"] = to_utf8(view->source);
       log_event("page_back", std::move(event));
-      close_window_later(*view);
+      if (close) close_window_later(*view);
       return;
     }
   });
 }
 
-void fail_process(View& main, int kind) {
-  std::vector<View*> failing{&main};
+void fail_process(View& struck, int kind, bool close_when_back) {
+  std::vector<View*> failing{&struck};
   if (kind == browser_process_exited) {
-    end_browser_process(main.environment);
+    end_browser_process(struck.environment);
     failing.clear();
     for (View* view : all_views())
-      if (!view->closed && view->environment == main.environment) failing.push_back(view);
+      if (!view->closed && view->environment == struck.environment) failing.push_back(view);
   }
   for (View* view : failing) stop_page(*view);
   for (View* view : failing) {
@@ -74,7 +74,7 @@ void fail_process(View& main, int kind) {
     for (const Held& handler : handlers) invoke_handler(handler.get(), view->webview, args);
     release(args);
   }
-  watch_recovery(main.parent, main.index);
+  watch_recovery(struck.parent, struck.index, close_when_back);
 }
 
 }  // namespace
@@ -108,9 +108,17 @@ bool fail_process_after_hand_over(View& main) {
       log_event("process_failure_skipped", view_fields(main));
       return;
     }
-    fail_process(main, kind);
+    fail_process(main, kind, true);
   });
   return true;
+}
+
+void page_loaded(View& view) {
+  static bool failed = false;
+  if (failed || asked() != L"loading_render_exited" || !is_local_page(view.first_uri)) return;
+  failed = true;
+  // At once: the page's first call follows its load by 10 ms and is dropped with the page.
+  fail_process(view, 1, false);
 }
 
 }  // namespace fake

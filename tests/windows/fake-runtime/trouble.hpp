@@ -6,6 +6,8 @@
 //       half a second after the hand-over the main window's page process exits or hangs, or the browser
 //       process exits (which every view of its environment reports); once a new view in the main window
 //       has loaded its page, the main window is closed a second later.
+//   LUMETRA_FAKE_RUNTIME_FAIL=loading_render_exited
+//       the loading page's process exits as soon as its first document has loaded, before it reports.
 //   LUMETRA_FAKE_RUNTIME_FAIL=navigation:<web error status>
 //       every navigation to a remote address fails with that status, as when the network is down.
 #pragma once
@@ -22,6 +24,9 @@ std::optional<int> failing_navigation_status(const View& view);
 
 // NavigationCompleted to the view's handlers.
 void report_navigation_completed(View& view, bool success, int web_error_status);
+
+// Called as a document has loaded in the view.
+void page_loaded(View& view);
 
 // Called once the hand-over has been seen; true when a process failure is asked for, which then also
 // closes the main window once it is back.
