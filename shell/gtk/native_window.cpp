@@ -6,6 +6,7 @@
 #include "core/app/handover_mode.hpp"
 #include "gtk/gtk_backend.hpp"
 #include "gtk/script_reply.hpp"
+#include "gtk/view_recovery.hpp"
 #include "gtk/window_stage.hpp"
 #include "shell/log.hpp"
 
@@ -185,6 +186,7 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
   g_signal_connect_after(view, "draw", G_CALLBACK(on_view_drawn), &native);
   g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::lumetra",
                    G_CALLBACK(on_script_message), &native);
+  report_view_failures(native);
   if (config.drag_drop_enabled) g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), &native);
 
   if (detail::wait_for_paint) {

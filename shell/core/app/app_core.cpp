@@ -96,11 +96,11 @@ Result<void> AppCore::create_windows() {
   for (const auto& window : context_.config.windows) {
     if (!window.create) continue;
     const WindowId id = next++;
+    const WindowSetup setup = setup_for(window);
     {
       std::lock_guard lock(windows_mutex_);
-      windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme};
+      windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme, setup.start_url};
     }
-    const WindowSetup setup = setup_for(window);
     if (auto created = backend_->create_window(id, setup); !created) {
       std::lock_guard lock(windows_mutex_);
       windows_.erase(id);
@@ -316,6 +316,7 @@ void AppCore::on_window_destroyed(WindowId window) {
     const auto record = windows_.find(window);
     if (record == windows_.end()) return;
     paint_watch_.forget(window);
+    crashes_.forget(window);
     const bool closed_by_person = record->second.closed_by_person;
     windows_.erase(record);
     // The program ends when nothing is left, or when the person closes a window and nothing else of the
@@ -334,6 +335,11 @@ void AppCore::on_web_view_failed(WindowId, const Error& error) { fail_startup(er
 
 AssetResponse AppCore::serve_asset(std::string_view request_url, bool use_https) {
   const auto origin = local_origin(backend_->platform(), use_https);
+  // A stored page that carries a return address navigates to it: only the study app's or our own.
+  if (!return_address_allowed(request_url, origin, remote_origins())) {
+    const std::string_view text = "this return address is not allowed";
+    return AssetResponse{403, "text/plain", {{"Content-Type", "text/plain"}}, {text.begin(), text.end()}};
+  }
   static const AssetTable no_assets{};
   AssetResponse answer = shell::serve_asset(context_.assets ? *context_.assets : no_assets, request_url, origin);
   const SecurityConfig& security = context_.config.security;

@@ -11,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/app/crash_counter.hpp"
 #include "core/app/paint_watch.hpp"
+#include "core/app/recovery_page.hpp"
 #include "core/backend.hpp"
 #include "core/runtime/runtime.hpp"
 #include "shell/app.hpp"
@@ -24,6 +26,8 @@ struct WindowRecord {
   bool visible = false;
   bool closed_by_person = false;
   bool use_https_scheme = false;
+  // The address the window's web view loaded first.
+  std::string start_url;
 };
 
 // The shared heart of an application: configuration, shared state, window registry, bridge dispatch and
@@ -88,6 +92,14 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void wake_at(std::chrono::steady_clock::time_point when, std::function<void()> task);
   void on_page_signal(WindowId window, std::string_view document_url);
 
+  // Crashed web processes and failed loads (web_process_recovery.cpp).
+  std::vector<std::string> remote_origins() const;
+  std::string return_address(WindowId window, const std::string& start_url, std::string_view tried) const;
+  bool use_https_of(WindowId window) const;
+  // The window's label and start address, while it exists.
+  std::optional<std::pair<std::string, std::string>> find_record(WindowId window) const;
+  void show_recovery_page(WindowId window, RecoveryReason reason, const std::string& return_to);
+
   Context context_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
   CommandHandler handler_;
@@ -105,6 +117,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   PaintWaits paint_waits_;
   PaintWatch paint_watch_;
   std::vector<WaitingClose> waiting_closes_;
+  CrashCounter crashes_;
 
   std::atomic<std::thread::id> ui_thread_{};
   std::atomic<bool> loop_running_{false};

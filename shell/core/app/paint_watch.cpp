@@ -4,7 +4,7 @@
 
 namespace shell::detail {
 
-void PaintWatch::track(WindowId id, std::string start_url) { windows_[id] = Watched{std::move(start_url)}; }
+void PaintWatch::track(WindowId id, std::string start_url) { windows_[id] = Watched{std::move(start_url), {}}; }
 
 unsigned PaintWatch::on_screen(WindowId id) {
   const auto found = windows_.find(id);
@@ -18,7 +18,9 @@ unsigned PaintWatch::on_screen(WindowId id) {
 bool PaintWatch::painted(WindowId id, std::string_view document_url) {
   const auto found = windows_.find(id);
   if (found == windows_.end() || !found->second.on_screen) return false;
-  if (!same_origin(document_url, found->second.start_url)) return false;
+  if (!same_origin(document_url, found->second.start_url) && !same_origin(document_url, found->second.also_url)) {
+    return false;
+  }
   found->second.waiting = false;
   return true;
 }
@@ -31,6 +33,10 @@ bool PaintWatch::give_up(WindowId id, unsigned round) {
 }
 
 void PaintWatch::forget(WindowId id) { windows_.erase(id); }
+
+void PaintWatch::also_from(WindowId id, std::string url) {
+  if (auto found = windows_.find(id); found != windows_.end()) found->second.also_url = std::move(url);
+}
 
 bool PaintWatch::holds_close(WindowId closing) const {
   for (const auto& [id, window] : windows_) {

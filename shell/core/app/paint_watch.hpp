@@ -37,6 +37,9 @@ class PaintWatch {
   // the shell then stops waiting for it.
   bool give_up(WindowId id, unsigned round);
   void forget(WindowId id);
+  // Signals of the window count from documents of `url`'s origin as well (a stored page the shell loaded
+  // in place of the window's own).
+  void also_from(WindowId id, std::string url);
 
   // Whether a close of `closing` has to wait: another window is still waiting for its paint. Each such
   // wait ends with a signal or with give_up().
@@ -45,6 +48,7 @@ class PaintWatch {
  private:
   struct Watched {
     std::string start_url;
+    std::string also_url;
     bool on_screen = false;
     bool waiting = false;
     unsigned round = 0;

@@ -60,7 +60,7 @@ std::string_view describe(LoadFailure why) {
     case LoadFailure::certificate: return "certificate problem";
     case LoadFailure::timed_out: return "timed out";
     case LoadFailure::server_error: return "server error";
-    case LoadFailure::other: return "could not be reached";
+    case LoadFailure::other: return "a network error";
   }
   return "failed";
 }
@@ -91,6 +91,11 @@ bool return_address_allowed(std::string_view request_url, std::string_view local
     to = percent_decode_utf8(decoded);
   }
   if (!to) return true;
+  // Readers of addresses differ on backslashes, user names, blanks and controls; an address of ours has none.
+  for (const char c : *to) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7f || c == '\\' || c == '@') return false;
+  }
   if (same_origin(*to, std::string(local_origin) + "/")) return true;
   if (!http_or_https(*to)) return false;
   for (const auto& remote : remote_origins) {

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace shell::gtk {
+
+struct NativeWindow;
+
+// Tells the core when the window's web process ends and when its top-level load fails. The engine's own
+// error page is never shown: the core decides what the window shows instead.
+void report_view_failures(NativeWindow& native);
+
+}  // namespace shell::gtk
