@@ -80,9 +80,10 @@ void WebView::create(ComPtr<ICoreWebView2Environment> environment, Failure faile
   environment_ = std::move(environment);
   failed_ = std::move(failed);
   auto completed = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-      [weak = weak_from_this()](HRESULT result, ICoreWebView2Controller* controller) {
-        if (auto self = weak.lock()) return self->on_controller(result, controller);
-        // The window went while its view was being made.
+      [weak = weak_from_this(), number = ++controller_number_](HRESULT result, ICoreWebView2Controller* controller) {
+        auto self = weak.lock();
+        if (self && self->controller_number_ == number) return self->on_controller(result, controller);
+        // The window went while its view was being made, or the view was let go.
         if (controller) controller->Close();
         return S_OK;
       });
@@ -162,26 +163,29 @@ Result<void> WebView::configure() {
   auto new_windows = make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
       [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); });
   report("could not handle new windows", page_->add_NewWindowRequested(new_windows.get(), &token));
-  return {};
+  return listen_for_failures();
 }
 
 void WebView::add_scripts_then_navigate() {
   const auto& scripts = host_.page_scripts();
   // The scripts are only sure to run in the first document once each has been confirmed.
   auto waiting = std::make_shared<std::size_t>(scripts.size());
-  auto navigate = [weak = weak_from_this()] {
+  auto navigate = [weak = weak_from_this(), number = controller_number_] {
     auto self = weak.lock();
-    if (!self || self->closed_) return;
-    if (const HRESULT started = self->page_->Navigate(to_wide(self->setup_.start_url).c_str()); FAILED(started))
-      self->failed_(Error{"could not load " + self->setup_.start_url + ": " + hresult_text(started)});
+    if (!self || self->closed_ || self->controller_number_ != number) return;
+    self->navigable_ = true;
+    const auto address = self->take_first_address();
+    if (!address) return;
+    if (const HRESULT started = self->page_->Navigate(to_wide(*address).c_str()); FAILED(started))
+      self->failed_(Error{"could not load " + *address + ": " + hresult_text(started)});
   };
   if (scripts.empty()) return navigate();
   auto failed = std::make_shared<bool>(false);
   for (const auto& script : scripts) {
     auto added = make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-        [weak = weak_from_this(), waiting, failed, navigate](HRESULT result, LPCWSTR) {
+        [weak = weak_from_this(), number = controller_number_, waiting, failed, navigate](HRESULT result, LPCWSTR) {
           auto self = weak.lock();
-          if (!self || *failed) return S_OK;
+          if (!self || *failed || self->controller_number_ != number) return S_OK;
           if (FAILED(result)) {
             *failed = true;
             self->failed_(Error{"could not add the page scripts: " + hresult_text(result)});

@@ -35,6 +35,9 @@ struct WebViewSetup {
 class WebView : public std::enable_shared_from_this<WebView> {
  public:
   using Failure = std::function<void(const Error&)>;
+  // A process behind the view failed; `controller` is controller_number() of the view it hit. Called from
+  // the runtime's event: the view is replaced later, outside it.
+  using ProcessFailure = std::function<void(detail::WebProcessEnd why, unsigned controller)>;
 
   WebView(detail::BackendHost& host, HWND parent, WebViewSetup setup);
   ~WebView();
@@ -53,12 +56,32 @@ class WebView : public std::enable_shared_from_this<WebView> {
   // Shuts the view down and lets go of every runtime object; nothing calls back afterwards.
   void close();
 
+  // Defined in web_view_recovery.cpp.
+  void on_process_failed(ProcessFailure handler) { process_failed_ = std::move(handler); }
+  // Navigates the page, or, while a controller is being made, has the new one load `url` first.
+  Result<void> load(const std::string& url);
+  // The address of the page, or of the page it will load; empty before it had any.
+  std::string current_url() const;
+  // Counts the controllers made for the view; a report about an older one is out of date.
+  unsigned controller_number() const { return controller_number_; }
+  // After its process failed: closes the controller and forgets the page, remembering its address. The
+  // window keeps its place, size and visibility; create() makes the next controller in it, which loads
+  // only what load() asks for.
+  void let_go();
+  // let_go(), then a new controller from the same environment.
+  void restart();
+
  private:
   HRESULT on_controller(HRESULT result, webview2::ICoreWebView2Controller* controller);
   Result<void> configure();
   void add_scripts_then_navigate();
   HRESULT on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT on_resource_request(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
+  // Defined in web_view_recovery.cpp.
+  Result<void> listen_for_failures();
+  HRESULT on_navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs* args);
+  // What a new controller loads first: what load() asked for, else the start address for the first one.
+  std::optional<std::string> take_first_address();
 
   detail::BackendHost& host_;
   HWND parent_;
@@ -70,6 +93,12 @@ class WebView : public std::enable_shared_from_this<WebView> {
   bool visible_ = false;
   bool focus_wanted_ = false;
   bool closed_ = false;
+
+  ProcessFailure process_failed_;
+  unsigned controller_number_ = 0;
+  bool navigable_ = false;                  // the scripts are in and the first address was given
+  std::optional<std::string> queued_url_;  // load() while not navigable
+  std::string last_url_;                   // the page's address when last known
 };
 
 }  // namespace shell::win32

@@ -30,7 +30,18 @@ std::expected<void, EnvironmentFailure> WebViewEnvironment::request(const Enviro
   return std::unexpected(EnvironmentFailure{false, failure_.message});
 }
 
+std::expected<void, EnvironmentFailure> WebViewEnvironment::renew(EnvironmentDelivery deliver) {
+  if (state_ == State::starting) {
+    waiting_.push_back(std::move(deliver));
+    return {};
+  }
+  environment_.reset();
+  state_ = State::idle;
+  return request(settings_, std::move(deliver));
+}
+
 std::expected<void, EnvironmentFailure> WebViewEnvironment::start(const EnvironmentSettings& settings) {
+  settings_ = settings;
   const auto candidates = read_runtime_candidates();
   const auto runtime = select_runtime(candidates);
   if (!runtime) {

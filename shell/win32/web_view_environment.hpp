@@ -37,12 +37,17 @@ class WebViewEnvironment {
   // the environment already exists.
   std::expected<void, EnvironmentFailure> request(const EnvironmentSettings& settings, EnvironmentDelivery deliver);
 
+  // The browser process has exited: the environment is made again, with the first request's settings, and
+  // delivered as request() does. Requests made meanwhile wait for the new one.
+  std::expected<void, EnvironmentFailure> renew(EnvironmentDelivery deliver);
+
  private:
   std::expected<void, EnvironmentFailure> start(const EnvironmentSettings& settings);
   void finish(HRESULT result, webview2::ICoreWebView2Environment* environment);
 
   enum class State { idle, starting, ready, failed };
   State state_ = State::idle;
+  EnvironmentSettings settings_;
   webview2::ComPtr<webview2::ICoreWebView2Environment> environment_;
   Error failure_;
   std::vector<EnvironmentDelivery> waiting_;

@@ -166,6 +166,9 @@ Result<void> Win32Backend::attach_web_view(NativeWindow& window, const detail::W
   window.web_view = std::make_shared<WebView>(*host_, window.hwnd, std::move(view));
 
   const WindowId id = window.id;
+  window.web_view->on_process_failed([this, id](detail::WebProcessEnd why, unsigned controller) {
+    post([this, id, why, controller] { recover_web_view(id, why, controller); });
+  });
   const EnvironmentSettings settings{setup.data_directory, browser_arguments(config)};
   auto requested = environment_.request(settings, [this, id](auto environment) {
     // The window may have gone while the environment was being made.
@@ -226,12 +229,5 @@ void Win32Backend::forget_window(WindowId id) {
   windows_.erase(found);
   host_->on_window_destroyed(id);
 }
-
-// Not yet carried out on this platform: the core's reload after a crash and its offline page fail here.
-Result<void> Win32Backend::load_url(WindowId, const std::string&) {
-  return fail("loading an address into a window is not supported on this platform yet");
-}
-
-std::string Win32Backend::current_url(WindowId) const { return {}; }
 
 }  // namespace shell::win32

@@ -30,6 +30,7 @@ class Win32Backend final : public detail::Backend {
   Result<void> close_window(WindowId id) override;
   Result<void> show_window(WindowId id) override;
   void quit() override;
+  // Defined in win32_backend_recovery.cpp.
   Result<void> load_url(WindowId id, const std::string& url) override;
   std::string current_url(WindowId id) const override;
   std::string user_data_root() const override;
@@ -46,6 +47,11 @@ class Win32Backend final : public detail::Backend {
   void report_web_view_failure(WindowId id, const Error& error);
   // The highest of the program's visible windows other than `except`, or null.
   HWND topmost_visible_window(WindowId except) const;
+  // Defined in win32_backend_recovery.cpp: a failed process of a window's web view, handled outside the
+  // runtime's event; `controller` tells an out-of-date report.
+  void recover_web_view(WindowId id, detail::WebProcessEnd why, unsigned controller);
+  // The browser process has gone: a new environment, and a new controller in every window.
+  void renew_environment();
 
   detail::BackendHost* host_ = nullptr;
   // A message-only window whose procedure runs the posted tasks on the UI thread.

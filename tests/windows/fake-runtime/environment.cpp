@@ -1,4 +1,5 @@
 // ICoreWebView2Environment: makes controllers (one view each) and the responses the program serves.
+#include <set>
 #include <vector>
 
 #include "objects.hpp"
@@ -10,11 +11,16 @@
 namespace fake {
 namespace {
 
+int environments_made = 0;
+std::set<int> ended_environments;
+
 class Environment : public ComObject<Environment> {
  public:
   static constexpr std::string_view name = "ICoreWebView2Environment";
   static constexpr auto& methods = environment_methods;
   static constexpr std::array ids{iid::environment};
+
+  Environment() : index_(environments_made++) {}
 
   template <class Table>
   static void fill(Table& table) {
@@ -34,10 +40,18 @@ class Environment : public ComObject<Environment> {
       log_event("create_controller_refused", {{"parent", window_state(parent)}});
       return E_INVALIDARG;
     }
+    if (ended_environments.contains(of(face).index_)) {
+      log_event("create_controller_refused", {{"parent", window_state(parent)}, {"environment", of(face).index_},
+                                              {"reason", "browser process exited"}});
+      return win32_error(ERROR_INVALID_STATE);
+    }
     View& view = add_view(parent);
+    view.environment = of(face).index_;
     // The view's window joins the parent before the call returns, as the real runtime's does.
     create_view_window(view);
-    log_event("create_controller", view_fields(view));
+    Json event = view_fields(view);
+    event["environment"] = view.environment;
+    log_event("create_controller", std::move(event));
     later(30, [&view, handler = Held(handler), environment = Held(face)] {
       if (view.parent != HWND_MESSAGE && !IsWindow(view.parent)) {
         log_event("controller_failed", view_fields(view));
@@ -81,11 +95,14 @@ class Environment : public ComObject<Environment> {
     return S_OK;
   }
 
+  int index_;
   std::vector<Held> version_handlers_;  // never raised: the fake's version does not change
 };
 
 }  // namespace
 
 void* make_environment() { return (new Environment)->pointer(); }
+
+void end_browser_process(int environment) { ended_environments.insert(environment); }
 
 }  // namespace fake

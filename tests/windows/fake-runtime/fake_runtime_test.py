@@ -3,13 +3,17 @@
 
 usage:
   fake_runtime_test.py lumetra <Lumetra.exe> <EmbeddedBrowserWebView.dll> <wine prefix> <source dir> <artifacts dir>
-                       [--no-paint]
+                       [--no-paint | --process-failures | --failed-navigation]
   fake_runtime_test.py host <fake_runtime_host_test.exe> <EmbeddedBrowserWebView.dll> <wine prefix> <artifacts dir>
 
 "lumetra" installs the fake in the prefix as the runtime is registered, runs Lumetra.exe on a virtual display
 until it ends (the fake closes the main window a second after the hand-over) and checks the start-up, the
 hand-over and the bridge from the log. With --no-paint no page ever reports being painted, and the hand-over
-must still happen. "host" runs the fake's own host program, which checks the fake without Lumetra.
+must still happen. --process-failures runs it once for each kind of failed process the fake can report (in
+the main window after the hand-over, in the loading window before its page reported) and checks that the
+window's page comes back; --failed-navigation runs it with the remote application unreachable, for a few of
+the runtime's error statuses, and checks that the main window shows the stored offline page. "host" runs the fake's own host program, which checks the
+fake without Lumetra.
 Screenshots, the log and what the fake wrote beside it stay in the artifacts folder.
 """
 
@@ -22,6 +26,7 @@ import subprocess
 import sys
 import time
 import unittest
+import urllib.parse
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
@@ -105,7 +110,7 @@ def end_wine(process, prefix):
 class Run:
     """One run of Lumetra.exe on the fake: its exit status, stderr and the fake's log."""
 
-    def __init__(self, exe, dll, prefix, artifacts, paints):
+    def __init__(self, exe, dll, prefix, artifacts, paints=True, fail=None):
         self.artifacts = artifacts
         shutil.rmtree(artifacts, ignore_errors=True)
         artifacts.mkdir(parents=True)
@@ -114,6 +119,8 @@ class Run:
         extra = {"LUMETRA_FAKE_RUNTIME_LOG": windows_path(self.log_path)}
         if not paints:
             extra["LUMETRA_FAKE_RUNTIME_PAINTS"] = "0"
+        if fail:
+            extra["LUMETRA_FAKE_RUNTIME_FAIL"] = fail
         self.status = None
         self.screenshots = []
         with virtual_display() as display, installed_fake_runtime(prefix, display, dll):
@@ -153,9 +160,14 @@ class Run:
         return self.of(name, self.events, **fields)
 
     def view_of(self, local):
-        """The index of the view that navigated to the loading page (local) or elsewhere."""
+        """The index of the view that first navigated to the loading page (local) or elsewhere; a view is
+        known by its first address, as the main window may show a local page of its own later."""
+        seen = set()
         for event in self.find("call", method="Navigate"):
-            if event["uri"].split("://", 1)[-1].startswith("lumetra.localhost/") == local:
+            if event["view"] in seen:
+                continue
+            seen.add(event["view"])
+            if is_local(event["uri"]) == local:
                 return event["view"]
         return None
 
@@ -163,6 +175,10 @@ class Run:
         lines = [f"exit status: {self.status}", "stderr:", self.stderr, f"log ({self.log_path}):"]
         lines += [json.dumps(event) for event in self.events]
         return "\n".join(lines)
+
+
+def is_local(uri):
+    return uri.split("://", 1)[-1].startswith("lumetra.localhost/")
 
 
 RUN = None
@@ -304,6 +320,90 @@ class LumetraWithoutPaints(RunCase):
         self.assertEqual([event for event in self.run_.find("message") if "signal" in event["json"]], [])
 
 
+def query_of(uri):
+    return urllib.parse.parse_qs(urllib.parse.urlsplit(uri).query)
+
+
+# The runtime's ProcessFailed kinds the fake reports, in which window, and whether the browser process (and so
+# the shared environment) is gone: the main window's after the hand-over, the loading page's before it reported.
+PROCESS_FAILURES = {"render_exited": (1, "main", False), "render_unresponsive": (2, "main", False),
+                    "browser_exited": (0, "main", True), "loading_render_exited": (1, "loading", False)}
+PROCESS_RUNS = {}
+
+
+class ProcessFailures(unittest.TestCase):
+    def test_the_window_gets_a_new_view_that_loads_its_page_again(self):
+        for mode, (kind, window, browser_gone) in PROCESS_FAILURES.items():
+            with self.subTest(mode=mode):
+                run = PROCESS_RUNS[mode]
+                self.assertEqual(run.status, 0, run.report())
+                struck = run.view_of(local=window == "loading")
+                failed = run.find("process_failed", kind=kind)
+                self.assertEqual([event["view"] for event in failed], [struck], "the fake reported it once")
+                self.assertGreaterEqual(failed[0]["handlers"], 1, "the program follows ProcessFailed")
+                # The old controller is closed; a new one in the same window, from a new environment when
+                # the browser process is gone, loads the window's page again and its bridge answers.
+                self.assertEqual([event["how"] for event in run.find("view_closed", view=struck)], ["Close"])
+                back = run.find("page_back")
+                self.assertEqual(len(back), 1, "the window's page never came back")
+                new_view = back[0]["view"]
+                self.assertEqual(back[0]["environment"], 1 if browser_gone else 0)
+                self.assertEqual(len(run.find("entry")), 2 if browser_gone else 1)
+                self.assertEqual(len({json.dumps(entry["options"]) + str(entry["user_data_folder"])
+                                      for entry in run.find("entry")}), 1, "the environment was made alike")
+                first_uri = run.find("call", view=struck, method="Navigate")[0]["uri"]
+                self.assertEqual([event["uri"] for event in run.find("call", view=new_view, method="Navigate")],
+                                 [first_uri])
+                greet = [event["json"] for event in run.find("message", view=new_view)
+                         if event["json"].get("cmd") == "greet" and "name" in event["json"]["payload"]][0]
+                answers = [event["json"] for event in run.find("answer", view=new_view)
+                           if (event["json"] or {}).get("id") == greet["id"]]
+                self.assertEqual(answers, [{"id": greet["id"], "ok": f"Hello {greet['payload']['name']} from C++!"}])
+                # The window keeps its place, size and visibility, and the hand-over happens once.
+                before, after = failed[0]["parent"], back[0]["parent"]
+                for field in ("hwnd", "visible", "client", "window"):
+                    self.assertEqual(after[field], before[field], field)
+                self.assertTrue(after["visible"])
+                self.assertEqual(len(run.find("hand_over_seen")), 1)
+                self.assertEqual(run.find("after_close"), [])
+                self.assertEqual(run.find("create_controller_refused"), [])
+
+
+# WebErrorStatus of the failed navigation, and the reason the offline page is to show: none for a cancelled
+# navigation (one replaced by another, or refused by the shell), which did not fail.
+FAILED_NAVIGATIONS = {12: "refused", 11: "offline", 5: "certificate", 7: "timed-out", 14: None}
+NAVIGATION_RUNS = {}
+
+
+class FailedNavigation(unittest.TestCase):
+    def test_a_failed_load_of_main_shows_the_stored_offline_page(self):
+        stored = (Path(SOURCE) / "dist" / "offline.html").read_bytes()
+        for status, reason in FAILED_NAVIGATIONS.items():
+            with self.subTest(status=status):
+                run = NAVIGATION_RUNS[status]
+                self.assertEqual(run.status, 0, run.report())
+                main, loading = run.view_of(local=False), run.view_of(local=True)
+                remote = run.find("call", view=main, method="Navigate")[0]["uri"]
+                failed = run.find("navigation_completed", view=main, success=False)
+                self.assertEqual([(event["uri"], event["web_error_status"]) for event in failed], [(remote, status)])
+                self.assertGreaterEqual(failed[0]["handlers"], 1, "the program follows NavigationCompleted")
+                # The hand-over happens as usual, with whatever main shows.
+                self.assertEqual([event["view"] for event in run.find("hand_over_seen")], [main])
+                self.assertTrue(run.find("view_closed", view=loading))
+                # The offline page, asked for from the local asset scheme, names the reason and returns to
+                # the remote application.
+                pages = [event["uri"] for event in run.find("call", view=main, method="Navigate")[1:]]
+                if reason is None:
+                    self.assertEqual(pages, [])
+                    continue
+                self.assertEqual(len(pages), 1, pages)
+                self.assertTrue(is_local(pages[0]) and "/offline.html?" in pages[0], pages[0])
+                self.assertEqual(query_of(pages[0]), {"reason": [reason], "to": [remote]})
+                served = run.find("resource_response", view=main)
+                self.assertEqual([(event["uri"], event["status"]) for event in served], [(pages[0], 200)])
+                self.assertEqual((run.artifacts / served[0]["body_file"]).read_bytes(), stored)
+
+
 def timings(run):
     created = run.find("controller_created")
     notes = []
@@ -320,12 +420,29 @@ def timings(run):
     return notes
 
 
+def run_failures(exe, dll, prefix, artifacts, option):
+    """Runs the program once for each failure of the table and then the one test that reads them."""
+    if option == "--process-failures":
+        for mode in PROCESS_FAILURES:
+            PROCESS_RUNS[mode] = Run(exe, dll, prefix, Path(artifacts) / f"fake-runtime-{mode}", fail=mode)
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(ProcessFailures)
+    else:
+        for status in FAILED_NAVIGATIONS:
+            NAVIGATION_RUNS[status] = Run(exe, dll, prefix, Path(artifacts) / f"fake-runtime-navigation-{status}",
+                                          fail=f"navigation:{status}")
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(FailedNavigation)
+    return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
+
+
 def run_lumetra(arguments):
     global RUN, SOURCE
+    failures = [arg for arg in arguments if arg in ("--process-failures", "--failed-navigation")]
     paints = "--no-paint" not in arguments
-    exe, dll, prefix, SOURCE, artifacts = [arg for arg in arguments if arg != "--no-paint"]
+    exe, dll, prefix, SOURCE, artifacts = [arg for arg in arguments if not arg.startswith("--")]
+    if failures:
+        return run_failures(exe, dll, prefix, artifacts, failures[0])
     artifacts = Path(artifacts) / ("fake-runtime" if paints else "fake-runtime-no-paint")
-    RUN = Run(exe, dll, prefix, artifacts, paints)
+    RUN = Run(exe, dll, prefix, artifacts, paints=paints)
     if not RUN.find("entry"):
         print("FAILED: the program never called the runtime's entry point")
         print(RUN.report())

@@ -65,6 +65,8 @@ inline constexpr GUID http_request_headers = guid("E86CAC0E-5523-465C-B536-8FB9F
 inline constexpr GUID http_response_headers = guid("03C5FF5A-9B45-4A88-881C-89A9F328619C");
 inline constexpr GUID deferral = guid("C10E7F7B-B585-46F0-A623-8BEFBF3E4EE0");
 inline constexpr GUID navigation_starting_args = guid("5B495469-E119-438A-9B18-7604F25F2E49");
+inline constexpr GUID navigation_completed_args = guid("30D68B7D-20D9-4752-A9CA-EC8448FBB5C1");
+inline constexpr GUID process_failed_args = guid("8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
 
 // Implemented by the program; the fake asks its options object for the optional parts.
 inline constexpr GUID environment_options = guid("2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5");

@@ -6,6 +6,7 @@
 #include "objects.hpp"
 #include "page.hpp"
 #include "page_steps.hpp"
+#include "trouble.hpp"
 #include "ui_thread.hpp"
 #include "uri_wildcard.hpp"
 #include "wide_text.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int context_all = 0;
 constexpr int context_document = 1;
+constexpr int operation_canceled = 14;  // COREWEBVIEW2_WEB_ERROR_STATUS
 
 Json navigation_fields(const View& view) {
   Json fields = view_fields(view);
@@ -92,6 +94,11 @@ void load_document(View& view, std::uint64_t navigation) {
     later(10, [&view, navigation] { load_document(view, navigation); });
     return;
   }
+  if (const auto status = failing_navigation_status(view)) {
+    // The real runtime shows an error page of its own in its place, which runs nothing of the page's.
+    report_navigation_completed(view, false, *status);
+    return;
+  }
   if (is_local_page(view.source)) {
     request_document(view, navigation);
   } else {
@@ -112,7 +119,7 @@ void start_navigation(View& view, std::uint64_t navigation) {
   event["handlers"] = handlers.size();
   event["cancelled"] = *cancelled;
   log_event("navigation_starting", std::move(event));
-  if (*cancelled) return;
+  if (*cancelled) return report_navigation_completed(view, false, operation_canceled);
   load_document(view, navigation);
 }
 
@@ -120,6 +127,7 @@ void start_navigation(View& view, std::uint64_t navigation) {
 
 void navigate(View& view, std::wstring uri) {
   ++view.navigation;
+  if (view.first_uri.empty()) view.first_uri = uri;
   view.source = std::move(uri);
   view.page_ready = false;
   view.next_message_id = 1;

@@ -17,12 +17,17 @@
 namespace fake {
 
 void* make_environment();
+// The browser process behind an environment (by its index, counted from 0) has exited: the environment
+// makes no more controllers.
+void end_browser_process(int environment);
 void* make_controller(View& view);
 void* make_webview(View& view);
 void* make_settings(View& view);
 
 void* make_web_message_args(std::wstring source, std::wstring json);
 void* make_navigation_starting_args(std::wstring uri, std::uint64_t navigation_id, std::shared_ptr<bool> cancelled);
+void* make_navigation_completed_args(bool success, int web_error_status, std::uint64_t navigation_id);
+void* make_process_failed_args(int kind);
 
 void* make_response(Held content, int status, std::optional<std::wstring> reason, std::optional<std::wstring> headers);
 

@@ -5,6 +5,7 @@
 // Switches (process environment):
 //   LUMETRA_FAKE_RUNTIME_PAINTS=0  no page ever reports being painted
 //   LUMETRA_FAKE_RUNTIME_CLOSE=0   the main window is left open after the hand-over
+// and those of trouble.hpp.
 #pragma once
 
 #include <windows.h>
@@ -30,5 +31,8 @@ void close_view(View& view, std::string_view how);
 
 // Starts following which views can be seen (once; called as controllers are created).
 void watch_views();
+
+// The person closes the view's window a second from now.
+void close_window_later(const View& view);
 
 }  // namespace fake

@@ -4,6 +4,7 @@
 #include "objects.hpp"
 #include "page.hpp"
 #include "page_steps.hpp"
+#include "trouble.hpp"
 #include "ui_thread.hpp"
 #include "wide_text.hpp"
 
@@ -67,9 +68,14 @@ void run_page(View& view, std::uint64_t navigation) {
   event["uri"] = to_utf8(view.source);
   event["key"] = view.bridge_key;
   log_event("page_loaded", std::move(event));
+  report_navigation_completed(view, true, 0);
+  page_loaded(view);
   if (view.shown) schedule_paint(view);
   if (!setting_on(view, "IsScriptEnabled")) return;
-  const auto calls = is_local_page(view.source) ? loading_page_calls(view) : remote_page_calls(view);
+  // Another local page in the main window (the program's own) makes none of the loading page's calls.
+  const auto calls = !is_local_page(view.source)   ? remote_page_calls(view)
+                     : is_local_page(view.first_uri) ? loading_page_calls(view)
+                                                     : std::vector<Json>{};
   unsigned delay = 10;
   for (const Json& call_message : calls) {
     later(delay, [&view, navigation, call_message] { send_page_message(view, navigation, call_message); });

@@ -43,6 +43,9 @@ struct View {
   std::map<std::string, Json> settings;
 
   std::wstring source = L"about:blank";
+  std::wstring first_uri;  // what the program first loaded into the view: it tells the windows apart
+  int environment = 0;     // the index of the environment that made it
+  bool process_gone = false;  // its page's (or the browser's) process failed
   std::uint64_t navigation = 0;  // counts Navigate calls; a page's steps stop when it changes
   int scripts_added = 0;
   int scripts_unanswered = 0;

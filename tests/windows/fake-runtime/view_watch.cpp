@@ -2,6 +2,7 @@
 // loading window is gone while the main window shows, the person at the screen closes the main window.
 #include "page.hpp"
 #include "page_steps.hpp"
+#include "trouble.hpp"
 #include "ui_thread.hpp"
 #include "wide_text.hpp"
 
@@ -14,8 +15,9 @@ constexpr unsigned close_delay_ms = 1000;
 
 bool switched_off(const wchar_t* variable) { return environment_variable(variable) == std::wstring(L"0"); }
 
-bool is_loading_view(const View& view) { return is_local_page(view.source); }
-bool is_main_view(const View& view) { return view.navigation > 0 && !is_local_page(view.source); }
+// By the first address: the main window may show a local page of its own later.
+bool is_loading_view(const View& view) { return is_local_page(view.first_uri); }
+bool is_main_view(const View& view) { return !view.first_uri.empty() && !is_local_page(view.first_uri); }
 
 void watch_hand_over() {
   static bool handed_over = false;
@@ -35,12 +37,9 @@ void watch_hand_over() {
   handed_over = true;
   log_event("hand_over_seen", view_fields(*shown_main));
   if (switched_off(L"LUMETRA_FAKE_RUNTIME_CLOSE")) return;
-  const HWND window = shown_main->parent;
-  const int index = shown_main->index;
-  later(close_delay_ms, [window, index] {
-    const BOOL posted = IsWindow(window) && PostMessageW(window, WM_CLOSE, 0, 0);
-    log_event("close_posted", {{"view", index}, {"posted", posted != FALSE}, {"parent", window_state(window)}});
-  });
+  // A failure asked for closes the window itself once the page is back.
+  if (fail_process_after_hand_over(*shown_main)) return;
+  close_window_later(*shown_main);
 }
 
 void check_views() {
@@ -61,6 +60,15 @@ void watch_views() {
   if (watching) return;
   watching = true;
   every(watch_interval_ms, check_views);
+}
+
+void close_window_later(const View& view) {
+  const HWND window = view.parent;
+  const int index = view.index;
+  later(close_delay_ms, [window, index] {
+    const BOOL posted = IsWindow(window) && PostMessageW(window, WM_CLOSE, 0, 0);
+    log_event("close_posted", {{"view", index}, {"posted", posted != FALSE}, {"parent", window_state(window)}});
+  });
 }
 
 void schedule_paint(View& view) {

@@ -1,0 +1,124 @@
+// The web view's answers to trouble: the runtime's reports of failed processes and failed navigations, and
+// what a new controller needs to take over a window whose old one is gone.
+#include <utility>
+
+#include "shell/log.hpp"
+#include "win32/system_error.hpp"
+#include "win32/web_view.hpp"
+#include "win32/web_view_failures.hpp"
+#include "win32/webview2/callback.hpp"
+#include "win32/webview2/navigation.hpp"
+#include "win32/webview2/page_events.hpp"
+#include "win32/webview2/runtime_string.hpp"
+#include "win32/wide_text.hpp"
+
+namespace shell::win32 {
+namespace {
+
+using namespace webview2;
+
+// The address the engine shows for the page; empty for none or the blank page.
+std::string source_of(ICoreWebView2& page) {
+  LPWSTR source = nullptr;
+  if (FAILED(page.get_Source(&source))) return {};
+  std::string url = take_runtime_string(source);
+  return url == "about:blank" ? std::string() : url;
+}
+
+}  // namespace
+
+Result<void> WebView::listen_for_failures() {
+  const auto weak = weak_from_this();
+  const unsigned number = controller_number_;
+  EventRegistrationToken token{};
+  auto process_failed = make_callback<ICoreWebView2ProcessFailedEventHandler>(
+      [weak, number](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+        auto self = weak.lock();
+        if (!self || self->closed_ || self->controller_number_ != number || !args) return S_OK;
+        COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+        if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+        if (const auto why = web_process_end_of(kind)) {
+          if (self->process_failed_) self->process_failed_(*why, number);
+        } else {
+          // The runtime starts these again by itself and the page runs on.
+          log_line("window " + std::to_string(self->setup_.window) + ": a helper process of the web view ended (kind " +
+                   std::to_string(static_cast<int>(kind)) + ")");
+        }
+        return S_OK;
+      });
+  if (const HRESULT added = page_->add_ProcessFailed(process_failed.get(), &token); FAILED(added))
+    return fail("could not follow the web view's processes: " + hresult_text(added));
+
+  auto completed = make_callback<ICoreWebView2NavigationCompletedEventHandler>(
+      [weak, number](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+        auto self = weak.lock();
+        if (!self || self->closed_ || self->controller_number_ != number || !args) return S_OK;
+        return self->on_navigation_completed(args);
+      });
+  if (const HRESULT added = page_->add_NavigationCompleted(completed.get(), &token); FAILED(added))
+    return fail("could not follow the web view's navigations: " + hresult_text(added));
+  return {};
+}
+
+// Only top-level navigations arrive here; a frame's have an event of their own, which the shell leaves to
+// the page.
+HRESULT WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  BOOL success = TRUE;
+  if (FAILED(args->get_IsSuccess(&success))) return S_OK;
+  // After a failure the engine's address is the one it tried.
+  if (std::string url = source_of(*page_.get()); !url.empty()) last_url_ = std::move(url);
+  if (success) return S_OK;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  if (FAILED(args->get_WebErrorStatus(&status))) status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  // The engine's own error page stays: nothing here lets a page past a certificate error.
+  if (const auto why = load_failure_of(status)) host_.on_load_failed(setup_.window, last_url_, *why);
+  return S_OK;
+}
+
+Result<void> WebView::load(const std::string& url) {
+  if (closed_) return fail("the window's web view is closed");
+  last_url_ = url;
+  if (!navigable_ || !page_) {
+    queued_url_ = url;
+    return {};
+  }
+  if (const HRESULT started = page_->Navigate(to_wide(url).c_str()); FAILED(started))
+    return fail("could not load " + url + ": " + hresult_text(started));
+  return {};
+}
+
+std::string WebView::current_url() const {
+  if (navigable_ && page_) {
+    if (std::string url = source_of(*page_.get()); !url.empty()) return url;
+  }
+  if (queued_url_) return *queued_url_;
+  return last_url_.empty() ? setup_.start_url : last_url_;
+}
+
+std::optional<std::string> WebView::take_first_address() {
+  if (queued_url_) return std::exchange(queued_url_, std::nullopt);
+  if (controller_number_ == 1) return setup_.start_url;
+  return std::nullopt;
+}
+
+void WebView::let_go() {
+  if (closed_) return;
+  last_url_ = current_url();
+  navigable_ = false;
+  queued_url_.reset();
+  // The person at a window in front keeps typing into the new view.
+  if (GetForegroundWindow() == parent_) focus_wanted_ = true;
+  // Whatever the old controller (or one still being made) reports from now on is out of date.
+  ++controller_number_;
+  if (controller_) controller_->Close();
+  page_.reset();
+  controller_.reset();
+}
+
+void WebView::restart() {
+  if (closed_ || !environment_) return;
+  let_go();
+  create(environment_, failed_);
+}
+
+}  // namespace shell::win32

@@ -1,0 +1,60 @@
+// Loading an address into a window, and a window's web view made again after its process failed.
+#include <vector>
+
+#include "win32/native_window.hpp"
+#include "win32/win32_backend.hpp"
+
+namespace shell::win32 {
+
+Result<void> Win32Backend::load_url(WindowId id, const std::string& url) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end() || !found->second->web_view) return fail("no such window");
+  return found->second->web_view->load(url);
+}
+
+std::string Win32Backend::current_url(WindowId id) const {
+  const auto found = windows_.find(id);
+  if (found == windows_.end() || !found->second->web_view) return {};
+  return found->second->web_view->current_url();
+}
+
+// The window itself stays as it is (place, size, visibility, focus); only the view inside it is new. The
+// core hears of it once the new one is under way, and its load_url() waits for it.
+void Win32Backend::recover_web_view(WindowId id, detail::WebProcessEnd why, unsigned controller) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end() || !found->second->web_view) return;
+  WebView& view = *found->second->web_view;
+  if (view.controller_number() != controller) return;
+  if (why == detail::WebProcessEnd::browser_exited) return renew_environment();
+  view.restart();
+  host_->on_web_process_ended(id, why);
+}
+
+void Win32Backend::renew_environment() {
+  std::vector<WindowId> renewed;
+  for (const auto& [id, window] : windows_) {
+    if (!window->web_view) continue;
+    window->web_view->let_go();
+    renewed.push_back(id);
+  }
+  auto requested = environment_.renew([this, renewed](auto environment) {
+    for (const WindowId id : renewed) {
+      const auto found = windows_.find(id);
+      if (found == windows_.end()) continue;
+      if (!environment) return report_web_view_failure(id, environment.error());
+      found->second->web_view->create(*environment,
+                                      [this, id](const Error& error) { report_web_view_failure(id, error); });
+    }
+  });
+  if (!requested) {
+    const Error error{"could not start the web view again: " + requested.error().message};
+    if (!renewed.empty()) report_web_view_failure(renewed.front(), error);
+    return;
+  }
+  // Each window's page is gone: the core says what each loads next.
+  for (const WindowId id : renewed) {
+    if (windows_.contains(id)) host_->on_web_process_ended(id, detail::WebProcessEnd::browser_exited);
+  }
+}
+
+}  // namespace shell::win32
