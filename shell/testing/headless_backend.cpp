@@ -91,6 +91,11 @@ void HeadlessBackend::page_painted(WindowId id) {
   if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("painted " + found->second.label);
 }
 
+void HeadlessBackend::raise_window(WindowId id) {
+  std::lock_guard lock(mutex_);
+  if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("raise " + found->second.label);
+}
+
 void HeadlessBackend::quit() {
   std::lock_guard lock(mutex_);
   quit_ = true;
@@ -136,6 +141,14 @@ void HeadlessBackend::person_closes(WindowId window) {
   post([this, window] {
     if (host_->on_close_requested(window)) (void)close_window(window);
   });
+}
+
+void HeadlessBackend::system_asks_to_quit() {
+  post([this] { host_->on_quit_requested(); });
+}
+
+void HeadlessBackend::later_start_asks_to_activate() {
+  post([this] { host_->on_activation_requested(); });
 }
 
 HeadlessRun::HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare,

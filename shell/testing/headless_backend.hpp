@@ -35,6 +35,8 @@ class HeadlessBackend final : public detail::Backend {
   Result<void> show_window(WindowId id) override;
   // Journals "painted <label>", as a backend that holds windows back would act on it.
   void page_painted(WindowId id) override;
+  // Journals "raise <label>".
+  void raise_window(WindowId id) override;
   void quit() override;
   std::string user_data_root() const override { return "/headless/data"; }
   Platform platform() const override { return Platform::linux_gtk; }
@@ -54,6 +56,10 @@ class HeadlessBackend final : public detail::Backend {
                        std::function<void(std::string)> on_answer);
   // The person closes a window with its close button.
   void person_closes(WindowId window);
+  // The system asks the program to end (a signal, the end of the session).
+  void system_asks_to_quit();
+  // A later start of the program asks this one to come to the front.
+  void later_start_asks_to_activate();
 
  private:
   detail::BackendHost* host_ = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/backend.hpp"
+#include "win32/single_instance.hpp"
 #include "win32/web_view_environment.hpp"
 
 namespace shell::win32 {
@@ -30,10 +31,13 @@ class Win32Backend final : public detail::Backend {
   Result<void> close_window(WindowId id) override;
   Result<void> show_window(WindowId id) override;
   void quit() override;
+  detail::InstanceClaim claim_instance(const std::string& identifier) override;
+  void raise_window(WindowId id) override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::windows; }
 
   detail::BackendHost& host() { return *host_; }
+  const SingleInstance& instance() const { return instance_; }
   // Called from a window's last message (WM_NCDESTROY).
   void forget_window(WindowId id);
   // Called by the task window when tasks are waiting.
@@ -46,6 +50,7 @@ class Win32Backend final : public detail::Backend {
   HWND topmost_visible_window(WindowId except) const;
 
   detail::BackendHost* host_ = nullptr;
+  SingleInstance instance_;
   // A message-only window whose procedure runs the posted tasks on the UI thread.
   HWND task_window_ = nullptr;
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;

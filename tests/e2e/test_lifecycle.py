@@ -10,6 +10,7 @@ import ctypes
 import os
 import shutil
 import signal
+import socket
 import tempfile
 import time
 import unittest
@@ -147,6 +148,10 @@ class SecondStart:
         cover = CoverWindow(display.name)
         try:
             self.covered = self._main_above_cover(display) is False
+            # Only the one exact request does anything; whatever else reaches the socket is dropped.
+            for junk in (b"activate", b"activate now\n", b"ACTIVATE\n", b"x" * 4096):
+                self._send(os.path.join(case.data_home, "runtime", "com.lumetra.client", "instance.sock"), junk)
+            self.raised_by_junk = poll(lambda: self._main_above_cover(display), 2)
             second = Program(BINARY, display, case.data_home)
             case.programs.append(second)
             self.status, self.output = second.wait(30)
@@ -155,6 +160,18 @@ class SecondStart:
             self.main_windows = [w.title for w in display.top_levels()].count(MAIN)
         finally:
             cover.close()
+
+    @staticmethod
+    def _send(path, data):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.settimeout(5)
+            connection.connect(path)
+            try:
+                connection.sendall(data)
+                connection.shutdown(socket.SHUT_WR)
+                connection.recv(16)
+            except OSError:
+                pass  # the program may drop the connection before it has read everything
 
     @staticmethod
     def _main_above_cover(display):
@@ -208,6 +225,7 @@ class SignalsAndSecondStart(unittest.TestCase):
         second = self.second_start
         self.assertIsNotNone(second, "the first start never handed over")
         self.assertTrue(second.covered, "the other program's window was not on top before the second start")
+        self.assertIsNone(second.raised_by_junk, "something other than the request raised the window")
         self.assertEqual(second.status, 0, second.output)
         self.assertTrue(second.first_running, "the first start ended")
         self.assertTrue(second.raised, "the running program's window was not brought to the front")
