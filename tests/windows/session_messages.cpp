@@ -3,6 +3,8 @@
 //                                          of the process that owns the window <title>, as at log-out
 //   session_messages close <title>         WM_CLOSE to that window, as taskkill sends it
 //   session_messages foreground            prints the title of the foreground window
+//   session_messages cover <seconds>       shows a window "another program" in the foreground for a while,
+//                                          as the person's other work would be
 // Exit status 0 when the messages were delivered (and the session's end was not refused).
 #include <windows.h>
 
@@ -44,6 +46,25 @@ int end_session(HWND target) {
   return 0;
 }
 
+int cover(UINT seconds) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"AnotherProgram";
+  RegisterClassExW(&window_class);
+  const HWND window = CreateWindowExW(0, L"AnotherProgram", L"another program", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!window) return 1;
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetTimer(nullptr, 0, seconds * 1000, nullptr);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0 && message.message != WM_TIMER) DispatchMessageW(&message);
+  DestroyWindow(window);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -55,6 +76,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (argc != 3) return 2;
+  if (command == L"cover") return cover(static_cast<UINT>(_wtoi(argv[2])));
   const HWND target = FindWindowW(nullptr, argv[2]);
   if (!target) {
     std::printf("no window %ls\n", argv[2]);

@@ -17,7 +17,7 @@ from pathlib import Path
 
 import fake_runtime_test as fake
 
-MAIN = "Lumetrium"
+MAIN, COVER = "Lumetrium", "another program"
 WAIT_S = 90
 
 
@@ -49,6 +49,23 @@ class Start:
         return self.stderr_path.read_text(errors="replace") if self.stderr_path.exists() else ""
 
 
+class Cover:
+    """The other program, ended with the starts."""
+
+    def __init__(self, process):
+        self.process = process
+
+
+def poll(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
 def tool(path, prefix, display, *arguments):
     done = subprocess.run(["wine", str(path), *arguments], env=fake.wine_environment(prefix, display),
                           capture_output=True, text=True, timeout=60)
@@ -64,18 +81,25 @@ def run(exe, dll, messages, prefix, artifacts):
         old.unlink()
     starts = []
     with fake.virtual_display() as display, fake.installed_fake_runtime(prefix, display, dll):
+        def foreground():
+            return tool(messages, prefix, display, "foreground")[1]
+
         try:
             first = Start(exe, prefix, display, artifacts, "first")
             starts.append(first)
             RESULTS["handed_over"] = first.until("hand_over_seen")
-            RESULTS["foreground_before"] = tool(messages, prefix, display, "foreground")[1]
+            # Another program's window in the foreground while the second start comes.
+            cover = subprocess.Popen(["wine", str(messages), "cover", "60"], env=fake.wine_environment(prefix, display),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            starts.append(Cover(cover))
+            RESULTS["cover_in_front"] = poll(lambda: foreground() == COVER, 30)
             second = Start(exe, prefix, display, artifacts, "second")
             starts.append(second)
             RESULTS["second_status"] = second.wait(60)
             RESULTS["second_used_runtime"] = second.log_path.exists()
             RESULTS["second_stderr"] = second.stderr()
             RESULTS["first_running"] = first.process.poll() is None
-            RESULTS["foreground_after"] = tool(messages, prefix, display, "foreground")[1]
+            RESULTS["main_in_front"] = poll(lambda: foreground() == MAIN, 10)
             RESULTS["end_session"] = tool(messages, prefix, display, "end-session", MAIN)
             RESULTS["first_status"] = first.wait(60)
             RESULTS["first_stderr"] = first.stderr()
@@ -100,8 +124,8 @@ class Lifecycle(unittest.TestCase):
         self.assertEqual(RESULTS["second_status"], 0, RESULTS["second_stderr"])
         self.assertFalse(RESULTS["second_used_runtime"], "the second start loaded the runtime")
         self.assertTrue(RESULTS["first_running"], "the first start ended")
-        self.assertNotEqual(RESULTS["foreground_before"], MAIN)
-        self.assertEqual(RESULTS["foreground_after"], MAIN)
+        self.assertTrue(RESULTS["cover_in_front"], "the other program's window never came to the front")
+        self.assertTrue(RESULTS["main_in_front"], "the running program's window was not brought to the front")
 
     def test_requests_to_end_from_outside_end_with_status_0(self):
         for name, delivered, status, errors in [
