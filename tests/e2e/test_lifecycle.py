@@ -12,9 +12,9 @@ import shutil
 import signal
 import socket
 import tempfile
-import time
 import unittest
 
+from harness.polling import poll
 from harness.program import Program
 from harness.remote import REMOTE_DIR, RemoteApp
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
@@ -33,16 +33,6 @@ ENDINGS = [
     (signal.SIGINT, False, 0),
     (signal.SIGKILL, False, -signal.SIGKILL),
 ]
-
-
-def poll(condition, timeout, interval=0.05):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(interval)
-    return None
 
 
 def process_fields(pid):
