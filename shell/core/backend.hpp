@@ -66,6 +66,20 @@ class BackendHost {
 
   // The scripts added to every top-level document before its own scripts, in order.
   virtual const std::vector<std::string>& page_scripts() const = 0;
+
+  // The system asked the whole program to end: a signal, the end of the session, a close from outside.
+  virtual void on_quit_requested() = 0;
+
+  // A later start of the program asked this one to come to the front, and ended.
+  virtual void on_activation_requested() = 0;
+};
+
+// What a start finds when it claims the program for its user.
+enum class InstanceClaim {
+  first,            // no other start runs: this one goes on, and later starts reach it
+  unguarded,        // the claim could not be made (logged): this one goes on without it
+  raised_running,   // another start runs and was asked to come to the front
+  running_silent,   // another start runs but did not answer (logged)
 };
 
 // Everything a backend needs to create one window: its definition and the shell-wide settings.
@@ -112,6 +126,14 @@ class Backend {
   // fails). The shell's own waits (a close that waits for another window's paint) end without a call.
   // The default does nothing.
   virtual void page_painted(WindowId) {}
+
+  // Before run() only: claims the program `identifier` for this user, before anything touches the per-user
+  // browser data. The first start keeps the claim until it ends and hears later ones through
+  // BackendHost::on_activation_requested; a later start asks the first to come to the front.
+  virtual InstanceClaim claim_instance(const std::string&) { return InstanceClaim::first; }
+
+  // UI thread only. Brings a window that is on screen to the front and gives it the focus.
+  virtual void raise_window(WindowId) {}
 
   // The platform's per-user folder for application data (XDG data home, Local AppData), or empty.
   virtual std::string user_data_root() const = 0;

@@ -40,6 +40,8 @@ GtkBackend::~GtkBackend() {
 
 void GtkBackend::run(detail::BackendHost& host, std::function<void()> on_ready) {
   host_ = &host;
+  quit_signals_.watch([this] { host_->on_quit_requested(); });
+  instance_.listen([this] { host_->on_activation_requested(); });
   gtk_init(nullptr, nullptr);
   {
     std::lock_guard lock(post_mutex_);
@@ -49,6 +51,9 @@ void GtkBackend::run(detail::BackendHost& host, std::function<void()> on_ready) 
   in_loop_ = true;
   gtk_main();
   in_loop_ = false;
+  // Cookies and local storage need nothing more: the engine's network process writes what is pending when
+  // its connection to this process closes, and then ends, as do the web processes.
+  instance_.stop_listening();
 }
 
 bool GtkBackend::post(std::function<void()> task) {
@@ -65,6 +70,17 @@ void GtkBackend::quit() {
     accepting_ = false;
   }
   if (in_loop_) gtk_main_quit();
+}
+
+detail::InstanceClaim GtkBackend::claim_instance(const std::string& identifier) {
+  return instance_.claim(identifier);
+}
+
+void GtkBackend::raise_window(WindowId id) {
+  // A window still held back goes on screen by itself once its page has painted.
+  if (NativeWindow* native = find(id); native && gtk_widget_get_mapped(native->window)) {
+    gtk_window_present(GTK_WINDOW(native->window));
+  }
 }
 
 std::string GtkBackend::user_data_root() const {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/backend.hpp"
+#include "gtk/quit_signals.hpp"
+#include "gtk/single_instance.hpp"
 
 namespace shell::gtk {
 
@@ -30,6 +32,8 @@ class GtkBackend final : public detail::Backend {
   void quit() override;
   Result<void> load_url(WindowId id, const std::string& url) override;
   std::string current_url(WindowId id) const override;
+  detail::InstanceClaim claim_instance(const std::string& identifier) override;
+  void raise_window(WindowId id) override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::linux_gtk; }
 
@@ -51,6 +55,8 @@ class GtkBackend final : public detail::Backend {
   void close_waiting(bool even_if_due);
 
   detail::BackendHost* host_ = nullptr;
+  SingleInstance instance_;
+  QuitSignals quit_signals_;
   std::map<std::string, WebKitWebContext*> contexts_;
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
   // Closes carried out once a window on screen has drawn the frame its page reported painted.

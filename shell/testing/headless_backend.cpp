@@ -106,6 +106,11 @@ std::string HeadlessBackend::current_url(WindowId id) const {
   return found == windows_.end() ? std::string{} : found->second.current_url;
 }
 
+void HeadlessBackend::raise_window(WindowId id) {
+  std::lock_guard lock(mutex_);
+  if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("raise " + found->second.label);
+}
+
 void HeadlessBackend::quit() {
   std::lock_guard lock(mutex_);
   quit_ = true;
@@ -159,6 +164,14 @@ void HeadlessBackend::web_process_ends(WindowId window, detail::WebProcessEnd wh
 
 void HeadlessBackend::load_fails(WindowId window, std::string url, detail::LoadFailure why) {
   post([this, window, url = std::move(url), why] { host_->on_load_failed(window, url, why); });
+}
+
+void HeadlessBackend::system_asks_to_quit() {
+  post([this] { host_->on_quit_requested(); });
+}
+
+void HeadlessBackend::later_start_asks_to_activate() {
+  post([this] { host_->on_activation_requested(); });
 }
 
 HeadlessRun::HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare,

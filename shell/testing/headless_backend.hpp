@@ -36,6 +36,8 @@ class HeadlessBackend final : public detail::Backend {
   Result<void> show_window(WindowId id) override;
   // Journals "painted <label>", as a backend that holds windows back would act on it.
   void page_painted(WindowId id) override;
+  // Journals "raise <label>".
+  void raise_window(WindowId id) override;
   void quit() override;
   // Journals "load <label> <url>"; the window's current address becomes `url`.
   Result<void> load_url(WindowId id, const std::string& url) override;
@@ -61,6 +63,10 @@ class HeadlessBackend final : public detail::Backend {
   // The engine reports, on the UI thread, that a window's web process ended / a top-level load failed.
   void web_process_ends(WindowId window, detail::WebProcessEnd why);
   void load_fails(WindowId window, std::string url, detail::LoadFailure why);
+  // The system asks the program to end (a signal, the end of the session).
+  void system_asks_to_quit();
+  // A later start of the program asks this one to come to the front.
+  void later_start_asks_to_activate();
 
  private:
   detail::BackendHost* host_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "shell/log.hpp"
 #include "win32/dpi.hpp"
+#include "win32/outside_requests.hpp"
 #include "win32/system_error.hpp"
 #include "win32/wide_text.hpp"
 #include "win32/win32_backend.hpp"
@@ -59,6 +60,7 @@ void apply_size_bounds(const NativeWindow& window, MINMAXINFO& info) {
 }
 
 LRESULT handle_message(NativeWindow& window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (const auto answer = answer_outside_request(window, message, wparam)) return *answer;
   switch (message) {
     case WM_GETMINMAXINFO:
       apply_size_bounds(window, *reinterpret_cast<MINMAXINFO*>(lparam));

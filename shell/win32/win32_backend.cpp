@@ -125,6 +125,18 @@ void Win32Backend::quit() {
   PostQuitMessage(0);
 }
 
+detail::InstanceClaim Win32Backend::claim_instance(const std::string& identifier) {
+  return instance_.claim(identifier);
+}
+
+void Win32Backend::raise_window(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end()) return;
+  const HWND hwnd = found->second->hwnd;
+  if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+  SetForegroundWindow(hwnd);
+}
+
 std::string Win32Backend::user_data_root() const {
   wchar_t* path = nullptr;
   std::string root;
@@ -138,6 +150,7 @@ Result<void> Win32Backend::create_window(WindowId id, const detail::WindowSetup&
   if (!created) return std::unexpected(created.error());
   NativeWindow& window = **created;
   windows_.emplace(id, std::move(*created));
+  instance_.mark(window.hwnd);
   if (auto attached = attach_web_view(window, setup); !attached) {
     // The host forgets a window that could not be completed; it goes without a report.
     windows_.erase(id);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/backend.hpp"
+#include "win32/single_instance.hpp"
 #include "win32/web_view_environment.hpp"
 
 namespace shell::win32 {
@@ -33,10 +34,13 @@ class Win32Backend final : public detail::Backend {
   // Defined in win32_backend_recovery.cpp.
   Result<void> load_url(WindowId id, const std::string& url) override;
   std::string current_url(WindowId id) const override;
+  detail::InstanceClaim claim_instance(const std::string& identifier) override;
+  void raise_window(WindowId id) override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::windows; }
 
   detail::BackendHost& host() { return *host_; }
+  const SingleInstance& instance() const { return instance_; }
   // Called from a window's last message (WM_NCDESTROY).
   void forget_window(WindowId id);
   // Called by the task window when tasks are waiting.
@@ -54,6 +58,7 @@ class Win32Backend final : public detail::Backend {
   void renew_environment();
 
   detail::BackendHost* host_ = nullptr;
+  SingleInstance instance_;
   // A message-only window whose procedure runs the posted tasks on the UI thread.
   HWND task_window_ = nullptr;
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;

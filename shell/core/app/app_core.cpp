@@ -46,6 +46,10 @@ std::shared_ptr<AppCore> AppCore::create(Builder&& builder, Context context, std
 }
 
 int AppCore::run_loop() {
+  if (int status = 0; !claim_instance(status)) {
+    runtime_.shutdown();
+    return status;
+  }
   ui_thread_ = std::this_thread::get_id();
   loop_running_ = true;
   backend_->run(*this, [this] { start(); });
@@ -137,6 +141,8 @@ Result<void> AppCore::request_show(WindowId id, const std::string& label) {
   if (!find_window(label)) return fail("window " + label + " is already closed");
   auto self = shared_from_this();
   const bool queued = post([self, id, label] {
+    // A show that was on its way when the program began to end would find its window gone.
+    if (self->quitting_) return;
     if (auto shown = self->backend_->show_window(id); !shown) {
       log_line("showing window " + label + " failed: " + shown.error().message);
       return;

@@ -67,6 +67,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void on_load_failed(WindowId window, std::string_view url, LoadFailure why) override;
   AssetResponse serve_asset(std::string_view request_url, bool use_https) override;
   const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
+  void on_quit_requested() override;
+  void on_activation_requested() override;
 
   const std::string& bridge_key() const { return bridge_key_; }
   Backend& backend() { return *backend_; }
@@ -91,6 +93,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void watch_paint(WindowId id, std::chrono::steady_clock::duration limit);
   void wake_at(std::chrono::steady_clock::time_point when, std::function<void()> task);
   void on_page_signal(WindowId window, std::string_view document_url);
+  // Whether this start goes on; when it does not, `status` is the process's exit status.
+  bool claim_instance(int& status);
 
   // Crashed web processes and failed loads (web_process_recovery.cpp).
   std::vector<std::string> remote_origins() const;
@@ -118,6 +122,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   PaintWatch paint_watch_;
   std::vector<WaitingClose> waiting_closes_;
   CrashCounter crashes_;
+  bool quitting_ = false;
 
   std::atomic<std::thread::id> ui_thread_{};
   std::atomic<bool> loop_running_{false};

@@ -1,5 +1,6 @@
 """Runs the real lumetra binary on a private display with its own per-user data folder."""
 
+import os
 import shutil
 import subprocess
 import tempfile
@@ -12,6 +13,10 @@ class Program:
         # Only the data folder is the test's own: a fresh cache folder would make Mesa compile the
         # engine's shaders from scratch on every start, which can hold the first paint for seconds.
         env["XDG_DATA_HOME"] = data_home
+        # The program runs once per user: starts that share a data folder share a runtime folder, so that a
+        # second start meets the first, while tests that run side by side never meet.
+        env["XDG_RUNTIME_DIR"] = os.path.join(data_home, "runtime")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         env["ASAN_OPTIONS"] = "detect_leaks=0"  # the GTK and WebKit libraries keep what they allocate
         # An empty working folder: the program must need nothing beside itself.
         self.folder = tempfile.mkdtemp(prefix="lumetra-cwd-")

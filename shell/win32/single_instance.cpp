@@ -1,0 +1,107 @@
+#include "win32/single_instance.hpp"
+
+#include <sddl.h>
+
+#include <chrono>
+#include <thread>
+
+#include "shell/log.hpp"
+#include "win32/system_error.hpp"
+#include "win32/wide_text.hpp"
+
+namespace shell::win32 {
+namespace {
+
+// How long a later start keeps looking for the first one's windows (it may still be making them), and how
+// long it waits for one to answer.
+constexpr auto reach_limit = std::chrono::seconds(5);
+constexpr auto retry_interval = std::chrono::milliseconds(100);
+constexpr UINT answer_limit_ms = 2000;
+
+// The user's SID as text, so that another user in the same session has a mutex of their own.
+std::wstring user_sid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  std::wstring text;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::string buffer(size, '\0');
+  wchar_t* sid = nullptr;
+  if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+    text = sid;
+    LocalFree(sid);
+  }
+  CloseHandle(token);
+  return text;
+}
+
+struct Search {
+  const std::wstring* mark;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK find_marked(HWND window, LPARAM data) noexcept {
+  auto& search = *reinterpret_cast<Search*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() || !GetPropW(window, search.mark->c_str())) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+SingleInstance::~SingleInstance() {
+  if (mutex_) CloseHandle(mutex_);
+}
+
+detail::InstanceClaim SingleInstance::claim(const std::string& identifier) {
+  const std::wstring name = to_wide(identifier);
+  const std::wstring sid = user_sid();
+  if (name.empty() || name.find(L'\\') != std::wstring::npos || sid.empty()) {
+    log_line("not guarding against a second start: no name for its mutex");
+    return detail::InstanceClaim::unguarded;
+  }
+  activation_ = RegisterWindowMessageW((name + L".activate").c_str());
+  mark_ = name + L".window";
+  mutex_ = CreateMutexW(nullptr, FALSE, (L"Local\\" + name + L"." + sid).c_str());
+  const DWORD error = GetLastError();
+  if (mutex_ && error != ERROR_ALREADY_EXISTS) return detail::InstanceClaim::first;
+  if (!mutex_ && error != ERROR_ACCESS_DENIED) {
+    log_line("not guarding against a second start: " + last_error_text());
+    return detail::InstanceClaim::unguarded;
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + reach_limit;
+  while (true) {
+    Search search{&mark_};
+    EnumWindows(find_marked, reinterpret_cast<LPARAM>(&search));
+    if (search.found && activation_) {
+      // The first start may take the foreground only if this one, which the person just started, lets it.
+      DWORD process = 0;
+      GetWindowThreadProcessId(search.found, &process);
+      AllowSetForegroundWindow(process);
+      DWORD_PTR answer = 0;
+      if (SendMessageTimeoutW(search.found, activation_, 0, 0, SMTO_ABORTIFHUNG, answer_limit_ms, &answer) &&
+          static_cast<LRESULT>(answer) == heard) {
+        return detail::InstanceClaim::raised_running;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      log_line("the program is running already but did not answer; this start ends");
+      return detail::InstanceClaim::running_silent;
+    }
+    std::this_thread::sleep_for(retry_interval);
+  }
+}
+
+void SingleInstance::mark(HWND window) const {
+  if (!mark_.empty()) SetPropW(window, mark_.c_str(), reinterpret_cast<HANDLE>(1));
+}
+
+void SingleInstance::unmark(HWND window) const {
+  if (!mark_.empty()) RemovePropW(window, mark_.c_str());
+}
+
+}  // namespace shell::win32
