@@ -58,6 +58,9 @@ class WebView : public std::enable_shared_from_this<WebView> {
   Result<void> configure();
   void add_scripts_then_navigate();
   HRESULT on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
+  HRESULT on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
+  void on_new_window(webview2::ICoreWebView2NewWindowRequestedEventArgs* args);
+  std::string asking_document() const;
   HRESULT on_resource_request(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
 
   detail::BackendHost& host_;
@@ -70,6 +73,8 @@ class WebView : public std::enable_shared_from_this<WebView> {
   bool visible_ = false;
   bool focus_wanted_ = false;
   bool closed_ = false;
+  // A navigation has started: from then on the page's source is the document that asks for the next one.
+  bool navigated_ = false;
 };
 
 }  // namespace shell::win32

@@ -65,6 +65,7 @@ inline constexpr GUID http_request_headers = guid("E86CAC0E-5523-465C-B536-8FB9F
 inline constexpr GUID http_response_headers = guid("03C5FF5A-9B45-4A88-881C-89A9F328619C");
 inline constexpr GUID deferral = guid("C10E7F7B-B585-46F0-A623-8BEFBF3E4EE0");
 inline constexpr GUID navigation_starting_args = guid("5B495469-E119-438A-9B18-7604F25F2E49");
+inline constexpr GUID new_window_requested_args = guid("34ACB11C-FC37-4418-9132-F9C21D1EAFB9");
 
 // Implemented by the program; the fake asks its options object for the optional parts.
 inline constexpr GUID environment_options = guid("2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5");
