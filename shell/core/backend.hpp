@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/policy/navigation_guard.hpp"
 #include "shell/app_config.hpp"
 #include "shell/assets.hpp"
 #include "shell/error.hpp"
@@ -40,6 +41,13 @@ class BackendHost {
   // committed document that sent it, never anything the message says.
   virtual void on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
                                std::unique_ptr<ReplyChannel> reply) = 0;
+
+  // Whether a document in `window` may lead to `target_url`: in the window itself (the page or one of its
+  // frames) or in a new window. `from_document_url` is the engine's URL of the committed document that
+  // asked, empty while the window has none yet. A backend refuses what this refuses; what it allows takes
+  // the engine's default course.
+  virtual bool allow_navigation(WindowId window, std::string_view from_document_url, std::string_view target_url,
+                                NavigationKind kind) = 0;
 
   // The person asked to close a window (close button, keyboard). Returns whether to let it close.
   virtual bool on_close_requested(WindowId window) = 0;

@@ -4,7 +4,9 @@
 #include <exception>
 
 #include "core/app/handover_mode.hpp"
+#include "core/bridge/script_scope.hpp"
 #include "gtk/gtk_backend.hpp"
+#include "gtk/navigation_policy.hpp"
 #include "gtk/script_reply.hpp"
 #include "gtk/view_recovery.hpp"
 #include "gtk/window_stage.hpp"
@@ -125,14 +127,20 @@ void apply_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
   g_bytes_unref(bytes);
 }
 
-WebKitUserContentManager* make_content_manager(const std::vector<std::string>& scripts) {
+WebKitUserContentManager* make_content_manager(const std::vector<std::string>& scripts, const std::string& start_url) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // Only documents that the bridge belongs to get the scripts (and with them the bridge key).
+  const std::vector<std::string> patterns = bridge_url_patterns(start_url);
+  std::vector<const char*> allow;
+  for (const auto& pattern : patterns) allow.push_back(pattern.c_str());
+  allow.push_back(nullptr);
   // Top-level documents only: WebKit's message signal names no frame, so a frame's call could not be told
   // apart from its page's. Frames get no bridge, and without the key their messages are dropped anyway.
   for (const auto& source : scripts) {
+    const std::string scoped = detail::scoped_to_window(source, Platform::linux_gtk, start_url);
     WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_script_new(scoped.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
@@ -154,7 +162,7 @@ WebKitSettings* make_settings(const detail::WindowSetup& setup) {
 
 Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context, const detail::WindowSetup& setup) {
   const WindowConfig& config = *setup.config;
-  WebKitUserContentManager* content = make_content_manager(native.backend->host().page_scripts());
+  WebKitUserContentManager* content = make_content_manager(native.backend->host().page_scripts(), setup.start_url);
   WebKitSettings* settings = make_settings(setup);
   // Media may play without a gesture, as on the other platform.
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
@@ -187,6 +195,7 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
   g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::lumetra",
                    G_CALLBACK(on_script_message), &native);
   report_view_failures(native);
+  guard_navigation(native);
   if (config.drag_drop_enabled) g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), &native);
 
   if (detail::wait_for_paint) {

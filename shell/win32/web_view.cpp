@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include "core/bridge/script_scope.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"
 #include "win32/system_error.hpp"
@@ -159,11 +160,51 @@ Result<void> WebView::configure() {
   if (const HRESULT added = page_->add_WebResourceRequested(resources.get(), &token); FAILED(added))
     return fail("could not serve the local pages: " + hresult_text(added));
 
-  // A page that opens a window gets none, as with the other platform's engine.
+  // The core decides where a page may go; without this handler a remote page could load the local pages.
+  auto navigations = make_callback<ICoreWebView2NavigationStartingEventHandler>(
+      [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        auto self = weak.lock();
+        return self ? self->on_navigation_starting(args) : S_OK;
+      });
+  if (const HRESULT added = page_->add_NavigationStarting(navigations.get(), &token); FAILED(added))
+    return fail("could not watch the page's navigations: " + hresult_text(added));
+
+  // A page that opens a window gets none, as with the other platform's engine; the core still hears of it.
   auto new_windows = make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
-      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); });
+      [weak](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        if (auto self = weak.lock()) self->on_new_window(args);
+        return args->put_Handled(TRUE);
+      });
   report("could not handle new windows", page_->add_NewWindowRequested(new_windows.get(), &token));
   return listen_for_failures();
+}
+
+// The URL of the document that asks for a navigation: the page's current source, or nothing before the
+// first navigation, which is the shell's own load of the start address ("about:blank" is no document of
+// the window's).
+std::string WebView::asking_document() const {
+  if (!navigated_) return {};
+  LPWSTR source = nullptr;
+  if (FAILED(page_->get_Source(&source))) return "about:blank";
+  return take_runtime_string(source);
+}
+
+HRESULT WebView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  LPWSTR uri = nullptr;
+  // A navigation whose target cannot be read is not known to be allowed.
+  if (FAILED(args->get_Uri(&uri))) return args->put_Cancel(TRUE);
+  const std::string target = take_runtime_string(uri);
+  const std::string from = asking_document();
+  navigated_ = true;
+  if (host_.allow_navigation(setup_.window, from, target, NavigationKind::in_window)) return S_OK;
+  return args->put_Cancel(TRUE);
+}
+
+void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  LPWSTR uri = nullptr;
+  if (FAILED(args->get_Uri(&uri))) return;
+  const std::string target = take_runtime_string(uri);
+  (void)host_.allow_navigation(setup_.window, asking_document(), target, NavigationKind::new_window);
 }
 
 void WebView::add_scripts_then_navigate() {
@@ -194,7 +235,8 @@ void WebView::add_scripts_then_navigate() {
           }
           return S_OK;
         });
-    if (const HRESULT started = page_->AddScriptToExecuteOnDocumentCreated(top_level_only(script).c_str(), added.get());
+    const std::string scoped = detail::scoped_to_window(script, Platform::windows, setup_.start_url);
+    if (const HRESULT started = page_->AddScriptToExecuteOnDocumentCreated(top_level_only(scoped).c_str(), added.get());
         FAILED(started)) {
       *failed = true;
       return failed_(Error{"could not add the page scripts: " + hresult_text(started)});

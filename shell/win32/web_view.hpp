@@ -76,6 +76,9 @@ class WebView : public std::enable_shared_from_this<WebView> {
   Result<void> configure();
   void add_scripts_then_navigate();
   HRESULT on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
+  HRESULT on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
+  void on_new_window(webview2::ICoreWebView2NewWindowRequestedEventArgs* args);
+  std::string asking_document() const;
   HRESULT on_resource_request(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
   // Defined in web_view_recovery.cpp.
   Result<void> listen_for_failures();
@@ -99,6 +102,8 @@ class WebView : public std::enable_shared_from_this<WebView> {
   bool navigable_ = false;                  // the scripts are in and the first address was given
   std::optional<std::string> queued_url_;  // load() while not navigable
   std::string last_url_;                   // the page's address when last known
+  // A navigation has started: from then on the page's source is the document that asks for the next one.
+  bool navigated_ = false;
 };
 
 }  // namespace shell::win32

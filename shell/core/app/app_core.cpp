@@ -263,6 +263,10 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
     if (record == windows_.end()) return;
     label = record->second.label;
     use_https = record->second.use_https_scheme;
+    // The bridge belongs to the local pages and to the origin the window was opened at; a document of any
+    // other origin never has it, and its calls go unanswered.
+    if (!bridge_reaches(document_url, record->second.start_url, origin_settings(backend_->platform(), use_https)))
+      return;
   }
   Resolver resolver(std::make_shared<PendingReply>(weak_from_this(), std::move(reply), call->id));
 
@@ -307,6 +311,25 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
     return;
   }
   if (!taken) resolver.reject("Command " + command + " not found");
+}
+
+bool AppCore::allow_navigation(WindowId window, std::string_view from_document_url, std::string_view target_url,
+                               NavigationKind kind) {
+  std::string start_url;
+  bool use_https = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    const auto record = windows_.find(window);
+    if (record == windows_.end()) return false;
+    start_url = record->second.start_url;
+    use_https = record->second.use_https_scheme;
+  }
+  const auto settings = origin_settings(backend_->platform(), use_https);
+  if (navigation_allowed(from_document_url, target_url, start_url, settings)) return true;
+  // The address is the engine's, normalised; only its start is shown, however long a page made it.
+  log_line(std::string(kind == NavigationKind::new_window ? "refused a new window for " : "refused a navigation to ") +
+           std::string(target_url.substr(0, 200)) + " from a page that is not local");
+  return false;
 }
 
 bool AppCore::on_close_requested(WindowId window) {

@@ -26,7 +26,7 @@ struct WindowRecord {
   bool visible = false;
   bool closed_by_person = false;
   bool use_https_scheme = false;
-  // The address the window's web view loaded first.
+  // The address the window's web view loaded first; the bridge answers documents of its origin only.
   std::string start_url;
 };
 
@@ -60,6 +60,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // BackendHost.
   void on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
                        std::unique_ptr<ReplyChannel> reply) override;
+  bool allow_navigation(WindowId window, std::string_view from_document_url, std::string_view target_url,
+                        NavigationKind kind) override;
   bool on_close_requested(WindowId window) override;
   void on_window_destroyed(WindowId window) override;
   void on_web_view_failed(WindowId window, const Error& error) override;

@@ -94,4 +94,10 @@ bool same_origin(std::string_view a, std::string_view b) {
          first->host == second->host && first->port == second->port;
 }
 
+std::string origin_of(std::string_view url) {
+  const auto authority = read_authority(url);
+  if (!authority || authority->host.empty()) return {};
+  return authority->scheme + "://" + authority->host + (authority->port.empty() ? "" : ":" + authority->port);
+}
+
 }  // namespace shell

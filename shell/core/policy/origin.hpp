@@ -48,4 +48,8 @@ CallOrigin classify_origin(std::string_view document_url, const OriginSettings& 
 // to ASCII case). URLs without a host ("about:blank", "data:...") are never the same origin as anything.
 bool same_origin(std::string_view a, std::string_view b);
 
+// "scheme://host" or "scheme://host:port" of a URL, scheme and host in lower case; empty for a URL without
+// a host ("about:blank", "data:...").
+std::string origin_of(std::string_view url);
+
 }  // namespace shell

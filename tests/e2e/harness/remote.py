@@ -1,5 +1,6 @@
 """The stand-in for the remote study application: a loopback HTTP server that serves tests/e2e/remote/
-(or another fixture folder) and collects the reports its page posts to /report. Web fonts are served under
+(or another fixture folder) and collects the reports its page posts to /report. A page that waits for the
+test polls /flag/<name>, which answers 204 once the test has raised that flag and 404 until then. Web fonts are served under
 /fonts/ from Debian's DejaVu fonts, so that no fixture has to carry a font file."""
 
 import json
@@ -17,6 +18,7 @@ PORT = 47810
 class RemoteApp:
     def __init__(self, port=PORT, directory=REMOTE_DIR):
         self.reports = []
+        self.flags = set()
         self.changed = threading.Condition()
         app = self
 
@@ -28,6 +30,13 @@ class RemoteApp:
                 if path.startswith("/fonts/"):
                     return str(FONTS_DIR / pathlib.PurePosixPath(path).name)
                 return super().translate_path(path)
+
+            def do_GET(self):
+                if not self.path.startswith("/flag/"):
+                    return super().do_GET()
+                self.send_response(204 if self.path[len("/flag/"):] in app.flags else 404)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
 
             def do_POST(self):
                 body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
@@ -53,6 +62,9 @@ class RemoteApp:
         with self.changed:
             self.changed.wait_for(lambda: len(self.reports) >= count, timeout)
             return list(self.reports)
+
+    def raise_flag(self, name):
+        self.flags.add(name)
 
     def close(self):
         self.server.shutdown()

@@ -70,6 +70,18 @@ TEST(Dispatch, CallsWithoutThisLaunchsKeyGetNoAnswer) {
   }
 }
 
+// Main was opened at https://study.example/: its own origin and the local pages have the bridge, nothing else.
+TEST(Dispatch, DocumentsOfAnotherOriginGetNoAnswerEvenWithTheKey) {
+  HeadlessApp app;
+  const std::string message =
+      shell::Json{{"key", app.run().bridge_key()}, {"cmd", "greet"}, {"payload", {{"name", "x"}}}}.dump();
+  for (const std::string url : {"https://evil.example/", "http://study.example/", "https://study.example:444/",
+                                "https://study.example.evil.example/", "about:blank", ""}) {
+    EXPECT_FALSE(app.deliver("main", message, url)) << url;
+  }
+  EXPECT_EQ(app.send("main", message, "https://study.example/deep/page"), ok("Hello x from C++!"));
+}
+
 TEST(Dispatch, SetCompleteAnswersNullAfterTheReport) {
   HeadlessApp app;
   EXPECT_EQ(app.call("splashscreen", "set_complete", {{"task", "frontend"}}), ok(nullptr));

@@ -286,6 +286,25 @@ class Lumetra(RunCase):
                 matching = [reply for reply in self.answers(view) if (reply or {}).get("id") == message_id]
                 self.assertEqual(matching, [dict(id=message_id, **answer)])
 
+    def test_a_remote_page_never_reaches_the_local_pages(self):
+        local = ("http://lumetra.localhost/", "https://lumetra.localhost/")
+        asked = [event for event in self.run_.find("navigation_starting", view=self.main, asked_by="page")
+                 if event["uri"].startswith(local)]
+        opened = [event for event in self.run_.find("new_window_requested", view=self.main)
+                  if event["uri"].startswith(local)]
+        own = self.run_.find("navigation_starting", view=self.loading, asked_by="program")
+        cases = [
+            ("the remote page asks for each address in its view", len(asked), 2),
+            ("... from its own document", [event["from"].startswith(local) for event in asked], [False, False]),
+            ("... and each navigation is cancelled", [event["cancelled"] for event in asked], [True, True]),
+            ("the remote page asks for a window at each address", len(opened), 2),
+            ("... and gets none", [event["handled"] for event in opened], [True, True]),
+            ("the loading window's own load goes ahead", [event["cancelled"] for event in own], [False]),
+        ]
+        for name, got, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(got, expected)
+
     def test_a_call_with_another_key_gets_no_answer(self):
         key = self.bridge_key()
         forged = [message["id"] for message in self.messages(self.loading)

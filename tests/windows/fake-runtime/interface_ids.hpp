@@ -67,6 +67,7 @@ inline constexpr GUID deferral = guid("C10E7F7B-B585-46F0-A623-8BEFBF3E4EE0");
 inline constexpr GUID navigation_starting_args = guid("5B495469-E119-438A-9B18-7604F25F2E49");
 inline constexpr GUID navigation_completed_args = guid("30D68B7D-20D9-4752-A9CA-EC8448FBB5C1");
 inline constexpr GUID process_failed_args = guid("8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
+inline constexpr GUID new_window_requested_args = guid("34ACB11C-FC37-4418-9132-F9C21D1EAFB9");
 
 // Implemented by the program; the fake asks its options object for the optional parts.
 inline constexpr GUID environment_options = guid("2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5");

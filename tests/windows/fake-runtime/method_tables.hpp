@@ -111,6 +111,11 @@ inline constexpr Methods<6> navigation_completed_args_methods{FAKE_UNKNOWN, "get
 
 inline constexpr Methods<4> process_failed_args_methods{FAKE_UNKNOWN, "get_ProcessFailedKind"};
 
+// The setter of NewWindow comes before its getter.
+inline constexpr Methods<11> new_window_requested_args_methods{
+    FAKE_UNKNOWN,         "get_Uri",           "put_NewWindow", "get_NewWindow",     "put_Handled",
+    "get_Handled",        "get_IsUserInitiated", "GetDeferral", "get_WindowFeatures"};
+
 // Implemented by the program (the fake calls in).
 
 // Every completion and event handler: IUnknown and one Invoke.
@@ -150,7 +155,8 @@ static_assert(complete(environment_methods) && complete(controller_methods) && c
               complete(web_resource_response_methods) && complete(http_request_headers_methods) &&
               complete(http_response_headers_methods) && complete(deferral_methods) &&
               complete(navigation_starting_args_methods) && complete(navigation_completed_args_methods) &&
-              complete(process_failed_args_methods) && complete(handler_methods) &&
+              complete(process_failed_args_methods) && complete(new_window_requested_args_methods) &&
+              complete(handler_methods) &&
               complete(environment_options_methods) && complete(environment_options2_methods) &&
               complete(environment_options4_methods) && complete(custom_scheme_registration_methods) &&
               complete(sequential_stream_methods));

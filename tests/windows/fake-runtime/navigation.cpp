@@ -1,6 +1,7 @@
-// A navigation: NavigationStarting (which may cancel it), then, for the loading window's address, the
-// document's request through WebResourceRequested when a filter matches it (nothing else serves that
-// address); a remote address loads as if from the network.
+// A navigation: NavigationStarting (which may cancel it; the page's source is still the document that asked),
+// then, for the loading window's address, the document's request through WebResourceRequested when a filter
+// matches it (nothing else serves that address); a remote address loads as if from the network. A page may
+// ask for a navigation or a new window itself.
 #include <memory>
 
 #include "objects.hpp"
@@ -106,34 +107,77 @@ void load_document(View& view, std::uint64_t navigation) {
   }
 }
 
-void start_navigation(View& view, std::uint64_t navigation) {
-  if (!current(view, navigation)) return;
+// Asks the program's NavigationStarting handlers; true when one cancelled the navigation.
+bool navigation_cancelled(View& view, const std::wstring& uri, std::uint64_t navigation, std::string_view asked_by) {
   const auto handlers = handlers_for(view, "add_NavigationStarting");
   auto cancelled = std::make_shared<bool>(false);
   if (!handlers.empty()) {
-    void* args = make_navigation_starting_args(view.source, navigation, cancelled);
+    void* args = make_navigation_starting_args(uri, navigation, cancelled);
     for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
     release(args);
   }
-  Json event = navigation_fields(view);
+  Json event = view_fields(view);
+  event["uri"] = to_utf8(uri);
+  event["from"] = to_utf8(view.source);
+  event["asked_by"] = asked_by;
   event["handlers"] = handlers.size();
   event["cancelled"] = *cancelled;
   log_event("navigation_starting", std::move(event));
-  if (*cancelled) return report_navigation_completed(view, false, operation_canceled);
+  return *cancelled;
+}
+
+// The navigation goes ahead: the view leaves its document for the new one.
+void commit_navigation(View& view, std::wstring uri) {
+  const std::uint64_t navigation = ++view.navigation;
+  view.source = std::move(uri);
+  view.page_ready = false;
+  view.next_message_id = 1;
+  if (view.window) InvalidateRect(view.window, nullptr, TRUE);
   load_document(view, navigation);
+}
+
+void start_navigation(View& view, std::uint64_t navigation, std::wstring uri) {
+  if (!current(view, navigation)) return;
+  // The runtime completes a navigation that the program cancelled, unsuccessfully.
+  if (navigation_cancelled(view, uri, navigation, "program")) {
+    return report_navigation_completed(view, false, operation_canceled);
+  }
+  commit_navigation(view, std::move(uri));
 }
 
 }  // namespace
 
 void navigate(View& view, std::wstring uri) {
-  ++view.navigation;
+  // Whatever the current document was doing stops here; its source stays until the navigation starts.
+  const std::uint64_t navigation = ++view.navigation;
   if (view.first_uri.empty()) view.first_uri = uri;
-  view.source = std::move(uri);
   view.page_ready = false;
-  view.next_message_id = 1;
-  if (view.window) InvalidateRect(view.window, nullptr, TRUE);
-  const std::uint64_t navigation = view.navigation;
-  later(10, [&view, navigation] { start_navigation(view, navigation); });
+  later(10, [&view, navigation, uri = std::move(uri)] { start_navigation(view, navigation, uri); });
+}
+
+void page_navigates(View& view, std::uint64_t navigation, std::wstring uri) {
+  if (!current(view, navigation)) return;
+  // Refused, the page stays where it is and carries on.
+  if (navigation_cancelled(view, uri, navigation + 1, "page")) return;
+  commit_navigation(view, std::move(uri));
+}
+
+void page_opens_window(View& view, std::uint64_t navigation, std::wstring uri) {
+  if (!current(view, navigation)) return;
+  const auto handlers = handlers_for(view, "add_NewWindowRequested");
+  auto handled = std::make_shared<bool>(false);
+  if (!handlers.empty()) {
+    void* args = make_new_window_requested_args(uri, handled);
+    for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+    release(args);
+  }
+  Json event = view_fields(view);
+  event["uri"] = to_utf8(uri);
+  event["from"] = to_utf8(view.source);
+  event["handlers"] = handlers.size();
+  // Unhandled, the real runtime would open a window of its own for the page.
+  event["handled"] = *handled;
+  log_event("new_window_requested", std::move(event));
 }
 
 void navigate_to_text(View& view) {

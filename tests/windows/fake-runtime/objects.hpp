@@ -28,6 +28,7 @@ void* make_web_message_args(std::wstring source, std::wstring json);
 void* make_navigation_starting_args(std::wstring uri, std::uint64_t navigation_id, std::shared_ptr<bool> cancelled);
 void* make_navigation_completed_args(bool success, int web_error_status, std::uint64_t navigation_id);
 void* make_process_failed_args(int kind);
+void* make_new_window_requested_args(std::wstring uri, std::shared_ptr<bool> handled);
 
 void* make_response(Held content, int status, std::optional<std::wstring> reason, std::optional<std::wstring> headers);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "event_log.hpp"
@@ -20,6 +21,11 @@ void run_page(View& view, std::uint64_t navigation);
 
 // window.chrome.webview.postMessage(message) from the page.
 void send_page_message(View& view, std::uint64_t navigation, const Json& message);
+
+// The page asks to navigate its own view to `uri`, or to open a window there. A cancelled navigation leaves
+// the page where it was, carrying on.
+void page_navigates(View& view, std::uint64_t navigation, std::wstring uri);
+void page_opens_window(View& view, std::uint64_t navigation, std::wstring uri);
 
 // The page reports being painted about 100 ms from now if it is still shown then.
 void schedule_paint(View& view);
