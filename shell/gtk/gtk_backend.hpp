@@ -40,6 +40,13 @@ class GtkBackend final : public detail::Backend {
   void after(unsigned milliseconds, std::function<void()> task);
   // The view of `id` has drawn the frame its page reported painted.
   void frame_drawn(WindowId id);
+  // Whether a window created visible has yet to put its first frame on screen.
+  bool first_frame_pending() const;
+  // Starts every page load held back until then (see hold_load()).
+  void release_held_loads();
+  // Something large was freed (a window, a stage, a cover): its memory goes back to the system shortly,
+  // once the engine has let go of its part too.
+  void return_memory_soon();
 
  private:
   WebKitWebContext* context_for(const std::string& data_directory);
@@ -47,6 +54,7 @@ class GtkBackend final : public detail::Backend {
   NativeWindow* window_on_screen(WindowId except);
   void place_beneath(NativeWindow& native, NativeWindow& above);
   void close_waiting(bool even_if_due);
+  static gboolean run_posted(gpointer backend);
 
   detail::BackendHost* host_ = nullptr;
   std::map<std::string, WebKitWebContext*> contexts_;
@@ -54,8 +62,11 @@ class GtkBackend final : public detail::Backend {
   // Closes carried out once a window on screen has drawn the frame its page reported painted.
   std::vector<WindowId> closes_waiting_;
   std::mutex post_mutex_;
+  std::vector<std::function<void()>> posted_;
+  guint posted_source_ = 0;
   bool accepting_ = false;
   bool in_loop_ = false;
+  bool memory_return_due_ = false;
 };
 
 }  // namespace shell::gtk
