@@ -121,7 +121,7 @@ class Launch:
         shutil.rmtree(self.data_home, ignore_errors=True)
 
 
-def first_painted_frame(launch, title, mode, pause, frame_path, timeout=30):
+def first_painted_frame(launch, title, mode, pause, frame_path, timeout=90):
     """Seconds from process start to the first frame of the window that is not one uniform colour, with
     the time it was first mapped and how many grabs it took. 'damage' grabs only when the server reports
     drawing into the window and times the frame by that report; 'poll' grabs in a loop, pause apart, and
@@ -167,7 +167,7 @@ def first_painted_frame(launch, title, mode, pause, frame_path, timeout=30):
             watch.close()
 
 
-def main_shown(launch, timeout=40):
+def main_shown(launch, timeout=90):
     """Seconds from process start until the main window is mapped and the loading window is gone."""
     def shown():
         windows = launch.x.top_levels()

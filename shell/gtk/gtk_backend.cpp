@@ -144,7 +144,6 @@ Result<void> GtkBackend::show_window(WindowId id) {
   const auto found = windows_.find(id);
   if (found == windows_.end()) return fail("no such window");
   NativeWindow& native = *found->second;
-  release_load(native);
   // Mapping without presenting: the hand-over does not take the keyboard focus on its own.
   gtk_window_set_focus_on_map(GTK_WINDOW(native.window), FALSE);
   NativeWindow* above = detail::wait_for_paint ? window_on_screen(id) : nullptr;
@@ -214,17 +213,6 @@ void GtkBackend::close_waiting(bool even_if_due) {
     }
     take_away(found->second->window);
   }
-}
-
-bool GtkBackend::first_frame_pending() const {
-  for (const auto& [_, native] : windows_) {
-    if (native->first_frame_pending) return true;
-  }
-  return false;
-}
-
-void GtkBackend::release_held_loads() {
-  for (auto& [_, native] : windows_) release_load(*native);
 }
 
 void GtkBackend::return_memory_soon() {

@@ -40,10 +40,6 @@ class GtkBackend final : public detail::Backend {
   void after(unsigned milliseconds, std::function<void()> task);
   // The view of `id` has drawn the frame its page reported painted.
   void frame_drawn(WindowId id);
-  // Whether a window created visible has yet to put its first frame on screen.
-  bool first_frame_pending() const;
-  // Starts every page load held back until then (see hold_load()).
-  void release_held_loads();
   // Something large was freed (a window, a stage, a cover): its memory goes back to the system shortly,
   // once the engine has let go of its part too.
   void return_memory_soon();

@@ -25,10 +25,6 @@ struct NativeWindow {
   GtkWidget* stage = nullptr;
   // The page has painted and leaves the stage once the stage has drawn it.
   bool leaving_stage = false;
-  // A window created visible, on its stage until its page has painted: its first frame is on its way.
-  bool first_frame_pending = false;
-  // A hidden window's start address, loaded once the visible window's first frame is on screen.
-  std::string held_url;
   // The page has painted: its next frame reaches the screen at the view's next draw.
   bool frame_due = false;
   // The URL of the document the view has committed to. Bridge calls are attributed to it, since WebKit's

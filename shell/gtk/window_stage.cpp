@@ -2,8 +2,6 @@
 
 #include "gtk/gtk_backend.hpp"
 
-#include <utility>
-
 namespace shell::gtk {
 namespace {
 
@@ -106,7 +104,6 @@ void build_content(NativeWindow& native) {
 }
 
 void stage_content(NativeWindow& native, int width, int height, bool visible) {
-  native.first_frame_pending = visible;
   native.stage = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(native.stage), width, height);
   gtk_container_add(GTK_CONTAINER(native.stage), GTK_WIDGET(native.view));
@@ -156,35 +153,12 @@ void leave_stage(NativeWindow& native) {
 }
 
 void uncover(NativeWindow& native) {
-  if (native.first_frame_pending) {
-    native.first_frame_pending = false;
-    native.backend->release_held_loads();
-  }
   if (!native.cover_image) return;
   gtk_widget_hide(native.cover);
   picture_as_background(native.window, GTK_WIDGET(native.view), nullptr);
   cairo_surface_destroy(native.cover_image);
   native.cover_image = nullptr;
   native.backend->return_memory_soon();
-}
-
-void hold_load(NativeWindow& native, std::string url) {
-  native.held_url = std::move(url);
-  GtkBackend* backend = native.backend;
-  const WindowId id = native.id;
-  backend->after(start_limit_ms, [backend, id] {
-    if (NativeWindow* window = backend->find(id)) release_load(*window);
-  });
-  // Once every window of the start is made: without a window on its way to the screen, nothing to wait for.
-  backend->post([backend] {
-    if (!backend->first_frame_pending()) backend->release_held_loads();
-  });
-}
-
-void release_load(NativeWindow& native) {
-  if (native.held_url.empty()) return;
-  const std::string url = std::exchange(native.held_url, {});
-  webkit_web_view_load_uri(native.view, url.c_str());
 }
 
 void release_stage(NativeWindow& native) {

@@ -27,13 +27,6 @@ void leave_stage(NativeWindow& native);
 // The view has drawn in its real window: the cover goes.
 void uncover(NativeWindow& native);
 
-// A hidden window's page starts loading only once the visible window's first frame is on screen (or after a
-// while, or at once when no window is waiting for its first frame): from the first millisecond the two pages
-// would share the processor, and the hidden one has until the hand-over to load.
-void hold_load(NativeWindow& native, std::string url);
-// Starts the load that hold_load() kept back, if any.
-void release_load(NativeWindow& native);
-
 // Frees the stage and the cover of a window that is going away.
 void release_stage(NativeWindow& native);
 
