@@ -107,7 +107,9 @@ void Runtime::work() {
     if (timers_.empty()) {
       wake_.wait(lock);
     } else {
-      wake_.wait_until(lock, timers_.top().when);
+      // A copy: the queue may grow, and move its timers, while this thread waits.
+      const auto next = timers_.top().when;
+      wake_.wait_until(lock, next);
     }
   }
 }
