@@ -20,3 +20,6 @@ file(GLOB brotli_sources CONFIGURE_DEPENDS
 add_library(lumetra_brotlidec STATIC ${brotli_sources})
 target_include_directories(lumetra_brotlidec SYSTEM PUBLIC ${LUMETRA_BROTLI_SOURCE_DIR}/c/include)
 set_target_properties(lumetra_brotlidec PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+# Without Brotli's built-in dictionary (120 KiB of text): the asset embedder writes streams that never refer
+# to it, and a stream that did would fail to decode with an error rather than be misread.
+target_compile_definitions(lumetra_brotlidec PRIVATE BROTLI_EXTERNAL_DICTIONARY_DATA)

@@ -2,22 +2,25 @@
 # build shares, before anything looks for a dependency.
 include_guard(GLOBAL)
 
-# Windows 10 API level for every target, which Asio requires to be stated.
+# Windows 10 API level for every target.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00)
 # Every executable carries its C++ runtime and threads library: nothing has to be shipped beside it.
 add_link_options(-static)
 # The release is one self-contained file, so its size is worth some build time: link-time optimisation
 # and dropping every function and datum that nothing reaches.
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+# The link-time code generation needs the section options again, or the program's own code arrives as a
+# few large sections that --gc-sections cannot trim and the linker's map cannot name.
 add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>)
-add_link_options($<$<CONFIG:Release>:LINKER:--gc-sections>)
+add_link_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>
+                 $<$<CONFIG:Release>:LINKER:--gc-sections>)
 
-# The header-only dependencies (nlohmann json, standalone Asio) are Debian's packages for the build
-# machine. The cross compiler gets a folder of links to exactly those headers, never /usr/include itself,
-# where glibc's headers would shadow mingw's.
+# The header-only dependency (nlohmann json) is Debian's package for the build machine. The cross compiler
+# gets a folder of links to exactly those headers, never /usr/include itself, where glibc's headers would
+# shadow mingw's.
 set(LUMETRA_CROSS_HEADERS ${CMAKE_BINARY_DIR}/cross-headers)
 file(MAKE_DIRECTORY ${LUMETRA_CROSS_HEADERS}/include)
-foreach(entry IN ITEMS nlohmann asio asio.hpp)
+foreach(entry IN ITEMS nlohmann)
   if(NOT EXISTS /usr/include/${entry})
     message(FATAL_ERROR "/usr/include/${entry} is missing: run scripts/bootstrap")
   endif()

@@ -33,7 +33,12 @@ function(lumetra_windows_executable target)
     LINKER:--dynamicbase,--high-entropy-va,--nxcompat,--tsaware
     "SHELL:-Xlinker --stack=1048576,4096"
     "SHELL:-Xlinker --heap=1048576,4096"
-    LINKER:--pdb=Lumetra.pdb)
+    LINKER:--pdb=Lumetra.pdb
+    # An uncaught exception ends the program without the verbose handler's message, which a GUI program
+    # shows nobody and which links in the C++ demangler (50 KiB).
+    LINKER:--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort
+    # What each part weighs (scripts/bench reads it): the linker's map, beside the program.
+    LINKER:-Map=Lumetra.map)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -P ${LUMETRA_PE_CLEAR_CHECKSUM}
     VERBATIM)

@@ -1,5 +1,6 @@
 // The floor that the shell's start-up, memory and bridge figures are read against: one bare GTK window
-// with one WebKit view, the same engine calls for the page and for the greet answer, and nothing else.
+// with one WebKit view, the same engine calls for the page, a constant answer to every bridge message, and
+// nothing else.
 //
 //   startup_baseline <url>    loads the address as it is
 //   startup_baseline <file>   serves the file from memory at lumetra://localhost/<file name>, as the
@@ -19,59 +20,19 @@ struct Page {
   std::string html;
 };
 
-std::string json_string(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-          quoted += escaped;
-        } else {
-          quoted += c;
-        }
-    }
-  }
-  return quoted + "\"";
-}
-
-// The one string member of an object, or nothing when it is missing or not a string.
-bool string_member(JSCValue* object, const char* name, std::string& out) {
-  if (!jsc_value_is_object(object)) return false;
-  JSCValue* member = jsc_value_object_get_property(object, name);
-  const bool found = jsc_value_is_string(member);
-  if (found) {
-    char* text = jsc_value_to_string(member);
-    out = text;
-    g_free(text);
-  }
-  g_object_unref(member);
-  return found;
-}
-
-std::string answer_for(JSCValue* message) {
-  std::string command;
-  if (!string_member(message, "cmd", command)) return "{\"err\": \"no command\"}";
-  if (command != "greet") return "{\"err\": " + json_string("Command " + command + " not found") + "}";
-  JSCValue* payload = jsc_value_object_get_property(message, "payload");
-  std::string name;
-  const bool named = string_member(payload, "name", name);
-  g_object_unref(payload);
-  if (!named) return "{\"err\": \"greet needs a string name\"}";
-  return "{\"ok\": " + json_string("Hello " + name + " from C++!") + "}";
-}
+// The floor for bridge round trips: the engine's reply API doing nothing but answer. The one answer the
+// round-trip page expects is built once and returned as it is to every message, unread.
+constexpr const char* answer_json = "{\"ok\": \"Hello x from C++!\"}";
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
-  const std::string envelope = answer_for(message);
-  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), envelope.c_str());
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
+  static JSCContext* context = nullptr;
+  static JSCValue* answer = nullptr;
+  if (JSCContext* current = jsc_value_get_context(message); current != context) {
+    if (answer) g_object_unref(answer);
+    context = current;
+    answer = jsc_value_new_from_json(context, answer_json);
+  }
+  webkit_script_message_reply_return_value(reply, answer);
   return TRUE;
 }
 

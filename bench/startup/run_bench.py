@@ -48,6 +48,7 @@ LOADING_PAGE = ROOT / "dist" / "index.html"
 URL = f"http://127.0.0.1:{PORT}/"
 MEMORY_DELAY = 1.0
 CALLS = 10000
+EXE_GOAL = 640 * 1024
 
 
 def poll(condition, timeout, interval):
@@ -122,7 +123,7 @@ class Launch:
         shutil.rmtree(self.data_home, ignore_errors=True)
 
 
-def first_painted_frame(launch, title, mode, pause, frame_path, timeout=30):
+def first_painted_frame(launch, title, mode, pause, frame_path, timeout=90):
     """Seconds from process start to the first frame of the window that is not one uniform colour, with
     the time it was first mapped and how many grabs it took. 'damage' grabs only when the server reports
     drawing into the window and times the frame by that report; 'poll' grabs in a loop, pause apart, and
@@ -168,7 +169,7 @@ def first_painted_frame(launch, title, mode, pause, frame_path, timeout=30):
             watch.close()
 
 
-def main_shown(launch, timeout=40):
+def main_shown(launch, timeout=90):
     """Seconds from process start until the main window is mapped and the loading window is gone."""
     def shown():
         windows = launch.x.top_levels()
@@ -269,22 +270,29 @@ def show(value, unit_format):
     return f"{unit_format.format(median)} [{unit_format.format(low)} .. {unit_format.format(high)}]"
 
 
-def print_table(rows):
-    print(f"{'measure':<42} {'lumetra  median [min .. max]':<36} {'baseline median [min .. max]':<36} "
-          f"{'ratio':>6}  target")
+def pairwise(a_values, b_values):
+    """The ratio a/b of each round's own pair: launches side by side meet the same load, so their ratio
+    says more than a ratio of medians taken over different moments."""
+    return spread([a / b for a, b in zip(a_values, b_values) if a is not None and b])
+
+
+def print_table(rows, other="baseline"):
+    print(f"{'measure':<42} {'lumetra  median [min .. max]':<36} {other + ' median [min .. max]':<36} "
+          f"{'ratio median [min .. max]':<26} target")
     print_table_rows(rows)
 
 
 def print_table_rows(rows):
-    for name, a, b, fmt, target in rows:
-        r = a[0] / b[0] if a and b and b[0] else None
+    for name, a_values, b_values, fmt, target in rows:
+        a, b = spread(a_values), spread(b_values) if b_values is not None else None
+        r = pairwise(a_values, b_values) if b_values is not None else None
         verdict = ""
         if r is not None and target:
             bound, sense = target
-            met = r <= bound if sense == "max" else r >= bound
+            met = r[0] <= bound if sense == "max" else r[0] >= bound
             verdict = f"{'<=' if sense == 'max' else '>='} {bound}  {'met' if met else 'MISSED'}"
-        print(f"{name:<42} {show(a, fmt):<36} {show(b, fmt) if b is not None else '':<36} "
-              f"{(f'{r:.2f}' if r is not None else ''):>6}  {verdict}")
+        ratio = f"{r[0]:.2f} [{r[1]:.2f} .. {r[2]:.2f}]" if r is not None else ""
+        print(f"{name:<42} {show(a, fmt):<36} {show(b, fmt) if b is not None else '':<36} {ratio:<26} {verdict}")
 
 
 def describe(name, start, bridge):
@@ -342,6 +350,8 @@ def main():
     parser.add_argument("--parts", default="startup,bridge,handover",
                         help="which launches to make each round: startup, bridge, handover (default: all)")
     parser.add_argument("--json", help="also write every launch's figures here")
+    parser.add_argument("--chart", help="draw the ratios that have a goal into this PNG (needs matplotlib)")
+    parser.add_argument("--exe", help="with --chart: Lumetra.exe, whose size joins the chart")
     parser.add_argument("--frames", help="save the first painted frame of each start-up launch here (PPM)")
     args = parser.parse_args()
 
@@ -379,13 +389,14 @@ def main():
         print(describe("baseline", b_start, b_bridge), file=sys.stderr, flush=True)
 
     def pick(program, *path, scale=1.0):
+        """The figure of every round, None where a launch did not give it."""
         values = []
         for run in runs[program]:
             value = run
             for key in path:
                 value = value.get(key) if isinstance(value, dict) else None
             values.append(None if value is None else value * scale)
-        return spread(values)
+        return values
 
     def both(*path, scale=1.0):
         return pick("lumetra", *path, scale=scale), pick("baseline", *path, scale=scale)
@@ -395,9 +406,9 @@ def main():
 
     ms, mib, rate, us = "{:.0f} ms", "{:.1f} MiB", "{:.0f}", "{:.0f} us"
     print(f"\n{args.rounds} rounds, grabs through {args.grab}; median [min .. max]; "
-          "ratio = lumetra / baseline of the medians\n")
-    print_table([
-        ("(a) start -> first painted frame", *both("startup", "paint", scale=1000), ms, (1.15, "max")),
+          "ratio = lumetra / baseline of each round's pair, median [min .. max]\n")
+    rows = [
+        ("(a) start -> first painted frame", *both("startup", "paint", scale=1000), ms, (1.05, "max")),
         ("    start -> window mapped", *both("startup", "mapped", scale=1000), ms, None),
         ("    grabs until the first painted frame", *both("startup", "grabs"), "{:.0f}", None),
         ("    time of one grab", *both("startup", "grab_ms"), "{:.1f} ms", None),
@@ -409,8 +420,8 @@ def main():
         ("    process tree VmRSS", *both("bridge", "memory", "tree_rss"), mib, None),
         ("    UI process Pss", *both("bridge", "memory", "ui_pss"), mib, None),
         ("    process tree Pss", *both("bridge", "memory", "tree_pss"), mib, None),
-        ("(d) greet round trips/s, on load", *both("bridge", "load", "perSecond"), rate, (0.9, "min")),
-        ("    greet round trips/s, once visible", *both("bridge", "visible", "perSecond"), rate, None),
+        ("(d) greet round trips/s, on load", *both("bridge", "load", "perSecond"), rate, (1.0, "min")),
+        ("    greet round trips/s, once visible", *both("bridge", "visible", "perSecond"), rate, (1.0, "min")),
         ("    CPU per call, UI process, on load", *both("bridge", "load", "cpu_us_per_call", "ui"), us, None),
         ("    CPU per call, web process, on load", *both("bridge", "load", "cpu_us_per_call", "web"), us, None),
         ("    CPU per call, all processes, on load", *both("bridge", "load", "cpu_us_per_call", "all"), us, None),
@@ -418,7 +429,8 @@ def main():
         ("    CPU per call, web process, visible", *both("bridge", "visible", "cpu_us_per_call", "web"), us, None),
         ("    CPU per call, all processes, visible",
          *both("bridge", "visible", "cpu_us_per_call", "all"), us, None),
-    ])
+    ]
+    print_table(rows)
     print(f"\n(c) VmRSS sampled {MEMORY_DELAY:.0f} s after the last report of the round-trip page, each program "
           "showing that page in its one window\n    (the program after its hand-over). Pss shares each shared "
           f"page among the processes that map it.\n(d) {CALLS} sequential calls. 'on load': as soon as the page "
@@ -428,9 +440,7 @@ def main():
     if "handover" in parts:
         print("\nThe hand-over against a heavy single-page application, beside the plain hand-over "
               "(the program built with LUMETRA_PLAIN_HANDOVER)\n")
-        print(f"{'measure':<42} {'lumetra  median [min .. max]':<36} {'plain    median [min .. max]':<36} "
-              f"{'ratio':>6}  target")
-        print_table_rows([
+        print_table([
             ("(e) start -> loading window painted", *against_plain("handover", "paint", scale=1000), ms, None),
             ("(f) main mapped -> loading window gone", *against_plain("handover", "mapped_to_gone", scale=1000),
              ms, None),
@@ -441,13 +451,23 @@ def main():
             ("(h) CPU until the hand-over, all processes", *against_plain("handover", "cpu_before_handover",
                                                                        scale=1000), ms, None),
             ("    tree VmRSS at the hand-over", *against_plain("handover", "rss_before_handover"), mib, None),
-        ])
+        ], other="plain   ")
         print("\n(e) as (a), with main loading the heavy application. (f) from main's map (the show that the "
               "second report asks for) to the loading window\n    unmapped: the plain hand-over closes first. "
               "(g) time main was seen one colour within 2 s of the loading window going,\n    at the grab rate "
               "beside it. (h) up to main's map: rendering main's page while it is hidden is what it costs.")
     if args.json:
         pathlib.Path(args.json).write_text(json.dumps(runs, indent=1))
+    if args.chart:
+        from chart import draw_ratios
+        chart_rows = [(name, a, b, target) for name, a, b, _, target in rows if target]
+        if args.exe:
+            # The Windows program against its size goal, as one more row of the same kind.
+            size = pathlib.Path(args.exe).stat().st_size
+            chart_rows.append((f"Lumetra.exe / {EXE_GOAL // 1024} KiB", [size], [EXE_GOAL], (1.0, "max")))
+        draw_ratios(args.chart, chart_rows,
+                    f"Lumetra against a bare WebKitGTK window, {args.rounds} rounds side by side")
+        print(f"\nchart: {args.chart}")
 
 
 if __name__ == "__main__":

@@ -11,7 +11,9 @@ struct EncoderDeleter {
   void operator()(BrotliEncoderState* state) const { BrotliEncoderDestroyInstance(state); }
 };
 
-constexpr std::uint32_t quality = 11;
+// Quality 1 (the two-pass fragment compressor) never refers to Brotli's built-in dictionary, which the
+// Windows program's decoder leaves out to stay small. The pages grow by a few hundred bytes.
+constexpr std::uint32_t quality = 1;
 constexpr std::uint32_t window_bits = 22;
 
 }  // namespace

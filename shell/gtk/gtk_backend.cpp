@@ -4,6 +4,7 @@
 
 #include "core/app/handover_mode.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/freed_memory.hpp"
 #include "gtk/native_window.hpp"
 #include "gtk/window_stage.hpp"
 
@@ -22,6 +23,8 @@ void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(dat
 // waits for that frame: a cover shows the page as it was, so taking it early is worse than keeping it.
 constexpr unsigned frame_limit_ms = 300;
 constexpr unsigned uncover_limit_ms = 2000;
+// A closed view's engine objects go a moment after its window.
+constexpr unsigned memory_return_delay_ms = 500;
 
 // Unmapped first, in one piece: destroying a mapped window takes its view's window away before its own,
 // which would show the bare window for a moment.
@@ -35,6 +38,8 @@ void take_away(GtkWidget* window) {
 GtkBackend::GtkBackend() = default;
 
 GtkBackend::~GtkBackend() {
+  // Tasks that the loop never reached die with the backend; their source must not outlive it.
+  if (posted_source_) g_source_remove(posted_source_);
   for (auto& [_, context] : contexts_) g_object_unref(context);
 }
 
@@ -56,12 +61,28 @@ void GtkBackend::run(detail::BackendHost& host, std::function<void()> on_ready) 
   instance_.stop_listening();
 }
 
+// Tasks posted while the UI thread is busy wait in one queue behind one idle source, which runs them all when
+// the loop gets to it: one wake-up of the UI thread for a burst of answers, not one each.
 bool GtkBackend::post(std::function<void()> task) {
   std::lock_guard lock(post_mutex_);
   if (!accepting_) return false;
+  posted_.push_back(std::move(task));
   // An idle source always queues, also when posting from the UI thread itself.
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)), delete_task);
+  if (posted_.size() == 1) posted_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, this, nullptr);
   return true;
+}
+
+gboolean GtkBackend::run_posted(gpointer data) {
+  auto* backend = static_cast<GtkBackend*>(data);
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(backend->post_mutex_);
+    tasks.swap(backend->posted_);
+    backend->posted_source_ = 0;
+  }
+  // Tasks posted while these run go to the next round, behind whatever else the loop has waiting.
+  for (auto& task : tasks) task();
+  return G_SOURCE_REMOVE;
 }
 
 void GtkBackend::quit() {
@@ -224,6 +245,15 @@ std::string GtkBackend::current_url(WindowId id) const {
   return uri ? uri : "";
 }
 
+void GtkBackend::return_memory_soon() {
+  if (memory_return_due_) return;
+  memory_return_due_ = true;
+  after(memory_return_delay_ms, [this] {
+    memory_return_due_ = false;
+    return_freed_memory();
+  });
+}
+
 NativeWindow* GtkBackend::find(WindowId id) {
   const auto found = windows_.find(id);
   return found == windows_.end() ? nullptr : found->second.get();
@@ -244,6 +274,7 @@ void GtkBackend::forget_window(WindowId id) {
   g_signal_handlers_disconnect_by_data(native->window, native);
   release_stage(*native);
   windows_.erase(found);
+  return_memory_soon();
   host_->on_window_destroyed(id);
 }
 

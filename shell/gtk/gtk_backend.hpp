@@ -46,6 +46,9 @@ class GtkBackend final : public detail::Backend {
   void after(unsigned milliseconds, std::function<void()> task);
   // The view of `id` has drawn the frame its page reported painted.
   void frame_drawn(WindowId id);
+  // Something large was freed (a window, a stage, a cover): its memory goes back to the system shortly,
+  // once the engine has let go of its part too.
+  void return_memory_soon();
 
  private:
   WebKitWebContext* context_for(const std::string& data_directory);
@@ -53,6 +56,7 @@ class GtkBackend final : public detail::Backend {
   NativeWindow* window_on_screen(WindowId except);
   void place_beneath(NativeWindow& native, NativeWindow& above);
   void close_waiting(bool even_if_due);
+  static gboolean run_posted(gpointer backend);
 
   detail::BackendHost* host_ = nullptr;
   SingleInstance instance_;
@@ -62,8 +66,11 @@ class GtkBackend final : public detail::Backend {
   // Closes carried out once a window on screen has drawn the frame its page reported painted.
   std::vector<WindowId> closes_waiting_;
   std::mutex post_mutex_;
+  std::vector<std::function<void()>> posted_;
+  guint posted_source_ = 0;
   bool accepting_ = false;
   bool in_loop_ = false;
+  bool memory_return_due_ = false;
 };
 
 }  // namespace shell::gtk

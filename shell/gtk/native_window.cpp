@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "core/app/handover_mode.hpp"
 #include "core/bridge/script_scope.hpp"
@@ -44,11 +45,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
                            gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
   try {
-    char* json = jsc_value_to_json(message, 0);
+    // Read in place: the core parses the engine's own text once and copies none of it.
+    const std::unique_ptr<char, decltype(&g_free)> json(jsc_value_to_json(message, 0), g_free);
     if (!json) return TRUE;
-    const std::string text(json);
-    g_free(json);
-    native->backend->host().on_page_message(native->id, native->committed_url, text,
+    native->backend->host().on_page_message(native->id, native->committed_url, json.get(),
                                             std::make_unique<ScriptReply>(reply, jsc_value_get_context(message)));
   } catch (const std::exception& error) {
     log_line(std::string("bridge message failed: ") + error.what());

@@ -158,6 +158,7 @@ void uncover(NativeWindow& native) {
   picture_as_background(native.window, GTK_WIDGET(native.view), nullptr);
   cairo_surface_destroy(native.cover_image);
   native.cover_image = nullptr;
+  native.backend->return_memory_soon();
 }
 
 void release_stage(NativeWindow& native) {

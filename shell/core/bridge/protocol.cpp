@@ -51,7 +51,9 @@ Result<PageMessage> decode_page_message(std::string_view message_json) {
     return PageSignal{key->get<std::string>(), PageSignal::Kind::painted};
   }
   if (command == message.end() || !command->is_string()) return fail("bridge message lacks its command");
-  PageCall call{key->get<std::string>(), command->get<std::string>(), Json::object(), parsed->repeated_key, {}};
+  // Moved out of the parsed message, which is dropped here anyway.
+  PageCall call{std::move(key->get_ref<std::string&>()), std::move(command->get_ref<std::string&>()), Json::object(),
+                std::move(parsed->repeated_key), {}};
   if (const auto id = message.find("id"); id != message.end() && id->is_number_unsigned()) {
     call.id = id->get<std::uint64_t>();
   }
@@ -68,19 +70,24 @@ Result<PageMessage> decode_page_message(std::string_view message_json) {
 
 namespace {
 
-std::string dump_envelope(std::string_view member, Json value, std::optional<std::uint64_t> id) {
-  Json envelope = Json::object();
-  envelope[std::string(member)] = std::move(value);
-  if (id) envelope["id"] = *id;
-  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string dump_value(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
 
-std::string ok_envelope(const Json& value, std::optional<std::uint64_t> id) { return dump_envelope("ok", value, id); }
+// Written out member by member rather than built as a JSON object and dumped: the value is serialised once
+// and never copied. Members in the order a JSON object would dump them (sorted), so the text is the same.
+std::string ok_envelope(const Json& value, std::optional<std::uint64_t> id) {
+  std::string envelope = "{";
+  if (id) envelope.append("\"id\":").append(std::to_string(*id)).append(",");
+  envelope.append("\"ok\":").append(dump_value(value)).append("}");
+  return envelope;
+}
 
 std::string error_envelope(std::string_view message, std::optional<std::uint64_t> id) {
-  return dump_envelope("err", std::string(message), id);
+  std::string envelope = "{\"err\":" + dump_value(Json(std::string(message)));
+  if (id) envelope.append(",\"id\":").append(std::to_string(*id));
+  envelope.append("}");
+  return envelope;
 }
 
 bool same_key(std::string_view expected, std::string_view given) {
