@@ -14,6 +14,8 @@
 namespace shell::detail {
 namespace {
 
+std::string_view without_query(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
+
 std::size_t worker_count() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
 }
@@ -103,7 +105,7 @@ Result<void> AppCore::create_windows() {
     const WindowSetup setup = setup_for(window);
     {
       std::lock_guard lock(windows_mutex_);
-      windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme, setup.start_url};
+      windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme, setup.start_url, {}};
     }
     if (auto created = backend_->create_window(id, setup); !created) {
       std::lock_guard lock(windows_mutex_);
@@ -323,6 +325,12 @@ bool AppCore::allow_navigation(WindowId window, std::string_view from_document_u
     if (record == windows_.end()) return false;
     start_url = record->second.start_url;
     use_https = record->second.use_https_scheme;
+    // The shell's own load of a page into the window; the engine may have normalised its query.
+    if (kind == NavigationKind::in_window && !record->second.shell_load.empty() &&
+        without_query(target_url) == without_query(record->second.shell_load)) {
+      record->second.shell_load.clear();
+      return true;
+    }
   }
   const auto settings = origin_settings(backend_->platform(), use_https);
   if (navigation_allowed(from_document_url, target_url, start_url, settings)) return true;

@@ -28,6 +28,9 @@ struct WindowRecord {
   bool use_https_scheme = false;
   // The address the window's web view loaded first; the bridge answers documents of its origin only.
   std::string start_url;
+  // A page the shell itself is loading into the window (a recovery page, a reload): its navigation is the
+  // shell's own, allowed whatever document the window holds. Cleared once the navigation has been judged.
+  std::string shell_load;
 };
 
 // The shared heart of an application: configuration, shared state, window registry, bridge dispatch and
@@ -105,6 +108,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // The window's label and start address, while it exists.
   std::optional<std::pair<std::string, std::string>> find_record(WindowId window) const;
   void show_recovery_page(WindowId window, RecoveryReason reason, const std::string& return_to);
+  // Loads `url` into the window as the shell's own navigation.
+  Result<void> load_page(WindowId window, const std::string& url);
 
   Context context_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> state_;

@@ -57,6 +57,16 @@ bool AppCore::use_https_of(WindowId window) const {
   return record != windows_.end() && record->second.use_https_scheme;
 }
 
+Result<void> AppCore::load_page(WindowId window, const std::string& url) {
+  {
+    std::lock_guard lock(windows_mutex_);
+    const auto record = windows_.find(window);
+    if (record == windows_.end()) return fail("no such window");
+    record->second.shell_load = url;
+  }
+  return backend_->load_url(window, url);
+}
+
 void AppCore::show_recovery_page(WindowId window, RecoveryReason reason, const std::string& return_to) {
   const std::string origin = local_origin(backend_->platform(), use_https_of(window));
   // Its "painted" signal counts like the window's own page's: the hand-over goes on with it in place.
@@ -67,7 +77,7 @@ void AppCore::show_recovery_page(WindowId window, RecoveryReason reason, const s
     const auto record = find_record(window);
     url = recovery_page_url(origin, reason, record ? record->second : std::string{});
   }
-  if (auto loaded = backend_->load_url(window, url); !loaded) {
+  if (auto loaded = load_page(window, url); !loaded) {
     log_line("showing the recovery page failed: " + loaded.error().message);
   }
 }
@@ -84,7 +94,7 @@ void AppCore::on_web_process_ended(WindowId window, WebProcessEnd why) {
     return show_recovery_page(window, RecoveryReason::crashed, return_address(window, start_url, current));
   }
   log_line("window " + label + ": its web process " + std::string(describe(why)) + "; reloading its page");
-  if (auto loaded = backend_->load_url(window, current.empty() ? start_url : current); !loaded) {
+  if (auto loaded = load_page(window, current.empty() ? start_url : current); !loaded) {
     log_line("reloading window " + label + " failed: " + loaded.error().message);
   }
 }
