@@ -12,6 +12,8 @@ if(LUMETRA_FUZZ)
     message(FATAL_ERROR "LUMETRA_FUZZ needs clang 16 or later for std::expected with libstdc++")
   endif()
   string(APPEND CMAKE_CXX_FLAGS " -U__cpp_concepts -D__cpp_concepts=202002L")
+  # Asio looks for clang's old coroutine extension only; clang 16 has the standard coroutines it also takes.
+  string(APPEND CMAKE_CXX_FLAGS " -DASIO_HAS_CO_AWAIT=1")
   # A finding must stop the run: undefined behaviour aborts like a memory error.
   string(APPEND CMAKE_C_FLAGS " -fno-sanitize-recover=all")
   string(APPEND CMAKE_CXX_FLAGS " -fno-sanitize-recover=all")

@@ -6,6 +6,7 @@
 // Oracle: the path is valid UTF-8, every key is "/" + non-empty components, and a request is answered 200
 // with the bytes stored under one of its keys, or 500.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,7 +33,11 @@ bool is_utf8(const std::string& text) {
 void check_response(const shell::AssetTable& table, std::string_view url) {
   const auto answer = shell::serve_asset(table, url, "lumetra://localhost");
   FUZZ_EXPECT(answer.status == 200 || answer.status == 500, "a request is found or not");
-  FUZZ_EXPECT(!answer.headers.empty() && answer.headers.front().first == "Content-Type", "an answer has its type");
+  FUZZ_EXPECT(std::any_of(answer.headers.begin(), answer.headers.end(),
+                          [&](const auto& header) {
+                            return header.first == "Content-Type" && header.second == answer.content_type;
+                          }),
+              "an answer names its type");
   if (answer.status != 200) return;
   bool stored = false;
   for (const auto& key : shell::detail::candidate_keys(shell::detail::request_path(url))) {

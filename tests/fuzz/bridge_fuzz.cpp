@@ -9,10 +9,12 @@
 // exactly one answer, which carries the call's id; anything else gets none.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +45,22 @@ class Harness {
 
   const std::string& key() const { return run_->bridge_key(); }
 
-  // Every answer the message got once the UI thread has handled it (the program's commands answer at once).
-  std::vector<std::string> deliver(bool from_loading, std::string url, std::string message) {
+  // Every answer the message got once the UI thread has handled it; a command that answers from the worker
+  // pool (set_complete) is waited for when an answer is due.
+  std::vector<std::string> deliver(bool from_loading, std::string url, std::string message, bool answer_due) {
     auto answers = std::make_shared<Answers>();
     run_->backend().deliver_message(from_loading ? loading_ : main_, std::move(url), std::move(message),
                                     [answers](std::string envelope) {
                                       std::lock_guard guard(answers->lock);
                                       answers->envelopes.push_back(std::move(envelope));
+                                      answers->arrived.notify_all();
                                     });
+    run_->drain();
+    if (answer_due) {
+      std::unique_lock guard(answers->lock);
+      answers->arrived.wait_for(guard, std::chrono::seconds(10), [&] { return !answers->envelopes.empty(); });
+    }
+    // A second answer would be posted to the UI thread as the first was.
     run_->drain();
     std::lock_guard guard(answers->lock);
     return answers->envelopes;
@@ -59,6 +69,7 @@ class Harness {
  private:
   struct Answers {
     std::mutex lock;
+    std::condition_variable arrived;
     std::vector<std::string> envelopes;
   };
   std::unique_ptr<shell::testing::HeadlessRun> run_;
@@ -106,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const auto answers = harness.deliver(from_loading, std::move(url), std::move(message));
+  const auto answers = harness.deliver(from_loading, std::move(url), std::move(message), keyed_call);
   FUZZ_EXPECT(answers.size() == (keyed_call ? 1U : 0U), "a keyed call gets one answer, anything else none");
   if (answers.empty()) return 0;
   const shell::Json answer = shell::Json::parse(answers.front(), nullptr, false);
