@@ -33,15 +33,15 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// The host of a URL read the plain way, port and user information dropped; empty when it has none.
+// The host of a URL read the plain way: user information and everything from the port's colon on dropped.
 std::string plain_host(std::string_view url) {
   const auto start = url.find("://");
   if (start == std::string_view::npos) return {};
   auto authority = url.substr(start + 3);
   authority = authority.substr(0, authority.find_first_of("/?#"));
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
-  if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) authority = authority.substr(0, colon);
-  return lower(authority);
+  if (authority.starts_with('[')) return lower(authority.substr(0, authority.find(']') + 1));
+  return lower(authority.substr(0, authority.find(':')));
 }
 
 void check_admission(std::string_view command, std::string_view label, const shell::CallOrigin& origin) {
