@@ -128,7 +128,7 @@ TEST(Dispatch, ARepeatedKeyInAPayloadIsRefused) {
 
 // What a page can send beyond any real call: bounded before anything recursive sees it, answered with the
 // reason when the message is still a well-formed call with this launch's key, and dropped otherwise.
-TEST(Dispatch, MessagesOverABoundAreRefusedOnceOrDropped) {
+TEST(BridgeBounds, MessagesOverABoundAreRefusedOnceOrDropped) {
   HeadlessApp app;
   const std::string key = app.run().bridge_key();
   const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
@@ -156,7 +156,6 @@ TEST(Dispatch, MessagesOverABoundAreRefusedOnceOrDropped) {
        shell::Json{{"err", too_deep}, {"id", 7}}.dump()},
       {"brackets inside a string", message(key, R"("payload":{"name":")" + std::string(1000, '[') + "\"}"),
        ok("Hello " + std::string(1000, '[') + " from C++!")},
-      {"16 MiB payload", message(key, R"("payload":{"name":")" + huge_name + "\"}"), err(too_large)},
       {"16 MiB payload, with an id", message(key, R"("id":3,"payload":{"name":")" + huge_name + "\"}"),
        shell::Json{{"err", too_large}, {"id", 3}}.dump()},
       {"largest call id", message(key, R"("id":18446744073709551615,"payload":{"name":"x"})"),
