@@ -266,8 +266,8 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
     resolver.reject("invalid args for command " + call->command + ": duplicate field `" + *call->repeated_key + "`");
     return;
   }
-  if (call->over_bound) {
-    resolver.reject("invalid args for command " + call->command + ": " + *call->over_bound);
+  if (call->refusal) {
+    resolver.reject("invalid args for command " + call->command + ": " + *call->refusal);
     return;
   }
 

@@ -145,10 +145,13 @@ Result<PageMessage> decode_page_message(std::string_view message_json) {
     call.id = id->get<std::uint64_t>();
   }
   if (const auto bytes = message.find("bytes"); bytes != message.end()) {
-    if (!bytes->is_string()) return fail("bytes payload is not base64");
-    auto decoded = decode_base64(bytes->get_ref<const std::string&>());
-    if (!decoded) return std::unexpected(decoded.error());
-    call.payload = std::move(*decoded);
+    auto decoded = bytes->is_string() ? decode_base64(bytes->get_ref<const std::string&>())
+                                      : fail("bytes payload is not base64");
+    if (decoded) {
+      call.payload = std::move(*decoded);
+    } else {
+      call.refusal = decoded.error().message;
+    }
   } else if (const auto payload = message.find("payload"); payload != message.end()) {
     call.payload = std::move(*payload);
   }

@@ -27,9 +27,10 @@ struct PageCall {
   // The number a transport that matches answers to calls itself gives the call (WebView2's); the answer
   // carries it back.
   std::optional<std::uint64_t> id;
-  // Set when the message, well-formed as it is, breaks a bound (larger than max_message_bytes, nested
-  // deeper than config::max_json_depth): the call is refused with this reason and its payload left unread.
-  std::optional<std::string> over_bound;
+  // Set when the message is a call whose payload cannot be taken: it breaks a bound (larger than
+  // max_message_bytes, nested deeper than config::max_json_depth) or its bytes are not base64. The call is
+  // refused with this reason, so that it still gets its one answer.
+  std::optional<std::string> refusal;
 };
 
 // A notice the bridge script itself sends, {"key", "signal"}: no command, no id, and no answer expected.

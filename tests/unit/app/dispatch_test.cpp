@@ -53,6 +53,12 @@ TEST(Dispatch, BytesPayloadIsRefusedWithItsOwnReason) {
   EXPECT_EQ(app.send("main", message.dump()),
             err("invalid args `name` for command `greet`: command greet expected a value for key name but the IPC "
                 "call used a bytes payload"));
+  // Bytes the bridge script would never send still get their one answer.
+  for (const shell::Json& bytes : {shell::Json("AA%=="), shell::Json("AAE"), shell::Json("A==="), shell::Json(1)}) {
+    const shell::Json wrong{{"key", app.run().bridge_key()}, {"cmd", "greet"}, {"bytes", bytes}};
+    EXPECT_EQ(app.send("main", wrong.dump()), err("invalid args for command greet: bytes payload is not base64"))
+        << bytes.dump();
+  }
 }
 
 TEST(Dispatch, CallsWithoutThisLaunchsKeyGetNoAnswer) {
