@@ -278,6 +278,10 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
     resolver.reject("invalid args for command " + call->command + ": duplicate field `" + *call->repeated_key + "`");
     return;
   }
+  if (call->refusal) {
+    resolver.reject("invalid args for command " + call->command + ": " + *call->refusal);
+    return;
+  }
 
   // Every web view carries its window's label.
   const CallOrigin origin = classify_origin(document_url, origin_settings(backend_->platform(), use_https));

@@ -34,9 +34,98 @@ Result<Bytes> decode_base64(std::string_view text) {
   return bytes;
 }
 
+// Reads a message over a bound without building any of its values: only the top-level members the call
+// is answered by are kept. The library's event parser keeps one bit per open level, not a stack frame.
+class TopLevelSurvey {
+ public:
+  bool null() { return value(); }
+  bool boolean(bool) { return value(); }
+  bool number_integer(Json::number_integer_t) { return value(); }
+  bool number_unsigned(Json::number_unsigned_t number) {
+    if (depth_ == 1 && member_ == "id") id_ = number;
+    return value();
+  }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return value(); }
+  bool string(Json::string_t& text) {
+    if (depth_ == 1 && member_ == "key") key_ = text;
+    if (depth_ == 1 && member_ == "cmd") command_ = text;
+    return value();
+  }
+  bool binary(Json::binary_t&) { return value(); }
+  bool start_object(std::size_t) {
+    if (depth_ == 0) top_is_object_ = true;
+    return open();
+  }
+  bool key(Json::string_t& name) {
+    if (depth_ != 1) return true;
+    member_ = name;
+    // Like the full parse, the last of repeated members counts, and a member of the wrong kind counts as
+    // missing: each value found below replaces this.
+    if (name == "key") key_.reset();
+    if (name == "cmd") command_.reset();
+    if (name == "id") id_.reset();
+    if (name == "signal") signal_ = true;
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
+
+  // The call, once the whole text has been read as one JSON object.
+  Result<PageCall> call(std::string reason) const {
+    if (!top_is_object_) return fail("bridge message is not a JSON object");
+    if (signal_) return fail("bridge message is no known signal");
+    if (!key_) return fail("bridge message lacks its key");
+    if (!command_) return fail("bridge message lacks its command");
+    return PageCall{*key_, *command_, Json::object(), {}, id_, std::move(reason)};
+  }
+
+ private:
+  bool open() {
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return value();
+  }
+  // A value of a top-level member is complete: what follows names the next member.
+  bool value() {
+    if (depth_ == 1) member_.clear();
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+  bool top_is_object_ = false;
+  bool signal_ = false;
+  std::string member_;
+  std::optional<std::string> key_;
+  std::optional<std::string> command_;
+  std::optional<std::uint64_t> id_;
+};
+
+// A message that breaks a bound: answered (with `reason`) only if it is still one well-formed call.
+Result<PageMessage> decode_over_bound(std::string_view message_json, std::string reason) {
+  TopLevelSurvey survey;
+  if (!Json::sax_parse(message_json.begin(), message_json.end(), &survey)) {
+    return fail("bridge message is not a JSON object");
+  }
+  auto call = survey.call(std::move(reason));
+  if (!call) return std::unexpected(call.error());
+  return std::move(*call);
+}
+
 }  // namespace
 
 Result<PageMessage> decode_page_message(std::string_view message_json) {
+  if (message_json.size() > max_message_bytes) {
+    return decode_over_bound(message_json, "message larger than " + std::to_string(max_message_bytes >> 20) + " MiB");
+  }
+  if (config::json_nesting_depth(message_json) > config::max_json_depth) {
+    return decode_over_bound(message_json,
+                             "JSON nested deeper than " + std::to_string(config::max_json_depth) + " levels");
+  }
   auto parsed = config::parse_json_noting_repeats(message_json);
   if (!parsed || !parsed->value.is_object()) return fail("bridge message is not a JSON object");
   Json& message = parsed->value;
@@ -53,15 +142,18 @@ Result<PageMessage> decode_page_message(std::string_view message_json) {
   if (command == message.end() || !command->is_string()) return fail("bridge message lacks its command");
   // Moved out of the parsed message, which is dropped here anyway.
   PageCall call{std::move(key->get_ref<std::string&>()), std::move(command->get_ref<std::string&>()), Json::object(),
-                std::move(parsed->repeated_key), {}};
+                std::move(parsed->repeated_key), {}, {}};
   if (const auto id = message.find("id"); id != message.end() && id->is_number_unsigned()) {
     call.id = id->get<std::uint64_t>();
   }
   if (const auto bytes = message.find("bytes"); bytes != message.end()) {
-    if (!bytes->is_string()) return fail("bytes payload is not base64");
-    auto decoded = decode_base64(bytes->get_ref<const std::string&>());
-    if (!decoded) return std::unexpected(decoded.error());
-    call.payload = std::move(*decoded);
+    auto decoded = bytes->is_string() ? decode_base64(bytes->get_ref<const std::string&>())
+                                      : fail("bytes payload is not base64");
+    if (decoded) {
+      call.payload = std::move(*decoded);
+    } else {
+      call.refusal = decoded.error().message;
+    }
   } else if (const auto payload = message.find("payload"); payload != message.end()) {
     call.payload = std::move(*payload);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,10 @@
 #include "shell/error.hpp"
 
 namespace shell::detail {
+
+// The largest message the bridge reads. Together with the bound on nesting (config::max_json_depth) it keeps
+// what any page can send away from the recursive parts of the JSON library and from unbounded memory.
+inline constexpr std::size_t max_message_bytes = std::size_t{8} << 20;
 
 // One call as the bridge script sends it: {"key", "cmd", "payload"} or {"key", "cmd", "bytes": base64}.
 struct PageCall {
@@ -22,6 +27,10 @@ struct PageCall {
   // The number a transport that matches answers to calls itself gives the call (WebView2's); the answer
   // carries it back.
   std::optional<std::uint64_t> id;
+  // Set when the message is a call whose payload cannot be taken: it breaks a bound (larger than
+  // max_message_bytes, nested deeper than config::max_json_depth) or its bytes are not base64. The call is
+  // refused with this reason, so that it still gets its one answer.
+  std::optional<std::string> refusal;
 };
 
 // A notice the bridge script itself sends, {"key", "signal"}: no command, no id, and no answer expected.
@@ -33,8 +42,9 @@ struct PageSignal {
 
 using PageMessage = std::variant<PageCall, PageSignal>;
 
-// Fails on anything the bridge script would never send (a message with both "cmd" and "signal", an
-// unknown signal); such messages are dropped unanswered.
+// Fails on anything the bridge script would never send (text that is not one well-formed JSON object, a
+// message with both "cmd" and "signal", an unknown signal); such messages are dropped unanswered. A message
+// over a bound is read without building its values, for its key, command and id only.
 Result<PageMessage> decode_page_message(std::string_view message_json);
 
 // The answers the bridge script understands.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,7 +10,35 @@ namespace shell {
 
 namespace config {
 
+std::size_t json_nesting_depth(std::string_view json_text) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : json_text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 Result<ParsedJson> parse_json_noting_repeats(std::string_view json_text) {
+  if (json_nesting_depth(json_text) > max_json_depth) {
+    return fail("JSON nested deeper than " + std::to_string(max_json_depth) + " levels");
+  }
   // nlohmann keeps the last of two equal keys without a word, so repeated keys are caught while parsing:
   // one set of seen keys per object that is open.
   std::vector<std::set<std::string>> open_objects;

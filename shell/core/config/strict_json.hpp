@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,16 @@ struct ParsedJson {
   std::optional<std::string> repeated_key;
 };
 
-// Parses JSON text once, noting a repeated key instead of refusing it; fails only on malformed text.
+// The deepest nesting of arrays and objects a reader accepts. The JSON library copies, compares and writes
+// out values recursively, so a document must stay far from what a thread's stack holds.
+inline constexpr std::size_t max_json_depth = 128;
+
+// How deeply arrays and objects nest in JSON text, counted without building anything (brackets inside
+// strings do not count). Exact for well-formed text; any number for other text.
+std::size_t json_nesting_depth(std::string_view json_text);
+
+// Parses JSON text once, noting a repeated key instead of refusing it; fails on malformed text and on text
+// nested deeper than max_json_depth.
 Result<ParsedJson> parse_json_noting_repeats(std::string_view json_text);
 
 }  // namespace shell::config

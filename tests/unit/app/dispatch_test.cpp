@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "headless_app.hpp"
 #include "lumetra/generated/policy_tables.hpp"
 
@@ -48,6 +53,12 @@ TEST(Dispatch, BytesPayloadIsRefusedWithItsOwnReason) {
   EXPECT_EQ(app.send("main", message.dump()),
             err("invalid args `name` for command `greet`: command greet expected a value for key name but the IPC "
                 "call used a bytes payload"));
+  // Bytes the bridge script would never send still get their one answer.
+  for (const shell::Json& bytes : {shell::Json("AA%=="), shell::Json("AAE"), shell::Json("A==="), shell::Json(1)}) {
+    const shell::Json wrong{{"key", app.run().bridge_key()}, {"cmd", "greet"}, {"bytes", bytes}};
+    EXPECT_EQ(app.send("main", wrong.dump()), err("invalid args for command greet: bytes payload is not base64"))
+        << bytes.dump();
+  }
 }
 
 TEST(Dispatch, CallsWithoutThisLaunchsKeyGetNoAnswer) {
@@ -131,6 +142,77 @@ TEST(Dispatch, ARepeatedKeyInAPayloadIsRefused) {
   const std::string message = R"({"key":")" + app.run().bridge_key() +
                               R"(","cmd":"greet","payload":{"name":"a","name":"b"}})";
   EXPECT_EQ(app.send("main", message), err("invalid args for command greet: duplicate field `name`"));
+}
+
+// What a page can send beyond any real call: bounded before anything recursive sees it, answered with the
+// reason when the message is still a well-formed call with this launch's key, and dropped otherwise.
+TEST(BridgeBounds, MessagesOverABoundAreRefusedOnceOrDropped) {
+  HeadlessApp app;
+  const std::string key = app.run().bridge_key();
+  const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  const auto message = [](const std::string& with_key, const std::string& members) {
+    return R"({"key":")" + with_key + R"(","cmd":"greet",)" + members + "}";
+  };
+  const std::string wrong_key(32, '0');
+  const std::string huge_name(16 << 20, 'a');
+  const std::string too_deep = "invalid args for command greet: JSON nested deeper than 128 levels";
+  const std::string too_large = "invalid args for command greet: message larger than 8 MiB";
+  struct Case {
+    std::string name;
+    std::string message;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      // The envelope is level 1 and the payload level 2: 126 arrays below it reach the bound exactly.
+      {"deepest accepted", message(key, R"("payload":{"name":"x","extra":)" + nested(126) + "}"),
+       ok("Hello x from C++!")},
+      {"one level deeper", message(key, R"("payload":{"name":"x","extra":)" + nested(127) + "}"), err(too_deep)},
+      {"100,000 levels", message(key, R"("payload":)" + nested(100'000)), err(too_deep)},
+      {"100,000 levels before the key", R"({"payload":)" + nested(100'000) + R"(,"cmd":"greet","key":")" + key + "\"}",
+       err(too_deep)},
+      {"100,000 levels, with an id", message(key, R"("id":7,"payload":)" + nested(100'000)),
+       shell::Json{{"err", too_deep}, {"id", 7}}.dump()},
+      {"brackets inside a string", message(key, R"("payload":{"name":")" + std::string(1000, '[') + "\"}"),
+       ok("Hello " + std::string(1000, '[') + " from C++!")},
+      {"16 MiB payload, with an id", message(key, R"("id":3,"payload":{"name":")" + huge_name + "\"}"),
+       shell::Json{{"err", too_large}, {"id", 3}}.dump()},
+      {"largest call id", message(key, R"("id":18446744073709551615,"payload":{"name":"x"})"),
+       shell::Json{{"ok", "Hello x from C++!"}, {"id", 18446744073709551615ULL}}.dump()},
+      {"call id past 64 bits", message(key, R"("id":18446744073709551616,"payload":{"name":"x"})"),
+       ok("Hello x from C++!")},
+      {"negative call id", message(key, R"("id":-1,"payload":{"name":"x"})"), ok("Hello x from C++!")},
+      {"100,000 levels, wrong key", message(wrong_key, R"("payload":)" + nested(100'000)), std::nullopt},
+      {"16 MiB, wrong key", message(wrong_key, R"("payload":{"name":")" + huge_name + "\"}"), std::nullopt},
+      {"100,000 levels, key nested", R"({"cmd":"greet","payload":{"key":")" + key + "\"," R"("x":)" +
+                                         nested(100'000) + "}}",
+       std::nullopt},
+      {"100,000 levels, key of the wrong kind", R"({"key":")" + key + R"(","key":1,"cmd":"greet","p":)" +
+                                                    nested(100'000) + "}",
+       std::nullopt},
+      {"100,000 levels, no command", R"({"key":")" + key + R"(","payload":)" + nested(100'000) + "}", std::nullopt},
+      {"100,000 levels, unclosed", message(key, R"("payload":)" + std::string(100'000, '[')), std::nullopt},
+      {"100,000 levels, a signal", R"({"key":")" + key + R"(","signal":"painted","p":)" + nested(100'000) + "}",
+       std::nullopt},
+      {"16 MiB, not an object", "[\"" + key + "\",\"" + huge_name + "\"]", std::nullopt},
+      {"invalid UTF-8", message(key, "\"payload\":{\"name\":\"\xff\xfe\"}"), std::nullopt},
+      {"a lone surrogate", message(key, R"("payload":{"name":"\ud800"})"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> answers;
+    std::mutex lock;
+    app.backend().deliver_message(*app.backend().window_id("main"), "https://study.example/", c.message,
+                                  [&](std::string envelope) {
+                                    std::lock_guard guard(lock);
+                                    answers.push_back(std::move(envelope));
+                                  });
+    app.run().drain();
+    std::lock_guard guard(lock);
+    if (c.answer) {
+      EXPECT_EQ(answers, std::vector<std::string>{*c.answer}) << c.name;
+    } else {
+      EXPECT_TRUE(answers.empty()) << c.name;
+    }
+  }
 }
 
 }  // namespace

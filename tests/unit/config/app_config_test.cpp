@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "generated.hpp"
 #include "shell/config_parser.hpp"
 
@@ -73,6 +76,40 @@ TEST(AppConfig, RejectsRepeatedKeysAndBadIdentity) {
     ASSERT_FALSE(parsed) << c.json;
     EXPECT_EQ(parsed.error().message, c.error) << c.json;
   }
+}
+
+// The strict reader refuses nesting the JSON library could only copy or write out by deep recursion; only
+// brackets outside strings count.
+TEST(StrictJson, NestingIsBoundedOutsideStrings) {
+  const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  const std::string too_deep = "JSON nested deeper than 128 levels";
+  const struct {
+    std::string json;
+    std::optional<std::string> error;
+  } cases[] = {
+      {nested(128), std::nullopt},
+      {nested(129), too_deep},
+      {nested(100'000), too_deep},
+      {std::string(100'000, '{'), too_deep},
+      {"{\"a\":" + nested(127) + "}", std::nullopt},
+      {"{\"a\":" + nested(128) + "}", too_deep},
+      {"[\"" + std::string(1000, '[') + "\"]", std::nullopt},
+      {R"(["\"[[[[",)" + nested(127) + "]", std::nullopt},
+      {R"(["\\",)" + nested(128) + "]", too_deep},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = shell::parse_json_strict(c.json);
+    if (c.error) {
+      ASSERT_FALSE(parsed) << c.json.substr(0, 40);
+      EXPECT_EQ(parsed.error().message, *c.error) << c.json.substr(0, 40);
+    } else {
+      EXPECT_TRUE(parsed) << c.json.substr(0, 40) << ": " << parsed.error().message;
+    }
+  }
+  const auto config = shell::parse_app_config(R"({"productName":"A","version":"1.0.0","identifier":"a.b","x":)" +
+                                              nested(200) + "}");
+  ASSERT_FALSE(config);
+  EXPECT_EQ(config.error().message, too_deep);
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// The bridge message as it arrives from a page, through the program's one parse, admission and dispatch
+// (its compiled-in configuration, policy and commands) on the headless backend.
+//
+// Input: the calling document's URL, a newline, then the message as the engine hands it over. Every
+// "@KEY@" becomes this launch's bridge key, so that the fuzzer reaches past the key check. A URL that
+// begins with "!" (dropped) calls from the loading window instead of the main window.
+//
+// Oracle: a message that is one JSON object with this launch's key and a string command, and no signal, gets
+// exactly one answer, which carries the call's id; anything else gets none.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.hpp"
+#include "compiled_configuration.hpp"
+#include "finding.hpp"
+#include "setup_state.hpp"
+#include "testing/headless_backend.hpp"
+
+namespace {
+
+class Harness {
+ public:
+  Harness() {
+    auto context = lumetra::make_compiled_context();
+    FUZZ_EXPECT(context.has_value(), "the compiled configuration reads");
+    shell::Builder builder;
+    (void)builder.manage<lumetra::SharedSetupState>();
+    builder.on_command(lumetra::dispatch_command);
+    // No start-up hook: the native task never reports, so no input can hand over and close a window.
+    run_ = std::make_unique<shell::testing::HeadlessRun>(
+        std::move(builder), std::move(*context), nullptr,
+        shell::detail::PaintWaits{std::chrono::hours(1), std::chrono::hours(1)});
+    main_ = *run_->backend().window_id("main");
+    loading_ = *run_->backend().window_id("splashscreen");
+  }
+
+  const std::string& key() const { return run_->bridge_key(); }
+
+  // Every answer the message got once the UI thread has handled it; a command that answers from the worker
+  // pool (set_complete) is waited for when an answer is due.
+  std::vector<std::string> deliver(bool from_loading, std::string url, std::string message, bool answer_due) {
+    auto answers = std::make_shared<Answers>();
+    run_->backend().deliver_message(from_loading ? loading_ : main_, std::move(url), std::move(message),
+                                    [answers](std::string envelope) {
+                                      std::lock_guard guard(answers->lock);
+                                      answers->envelopes.push_back(std::move(envelope));
+                                      answers->arrived.notify_all();
+                                    });
+    run_->drain();
+    if (answer_due) {
+      std::unique_lock guard(answers->lock);
+      answers->arrived.wait_for(guard, std::chrono::seconds(10), [&] { return !answers->envelopes.empty(); });
+    }
+    // A second answer would be posted to the UI thread as the first was.
+    run_->drain();
+    std::lock_guard guard(answers->lock);
+    return answers->envelopes;
+  }
+
+ private:
+  struct Answers {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::string> envelopes;
+  };
+  std::unique_ptr<shell::testing::HeadlessRun> run_;
+  shell::WindowId main_ = 0;
+  shell::WindowId loading_ = 0;
+};
+
+std::string with_key(std::string_view text, const std::string& key) {
+  static constexpr std::string_view placeholder = "@KEY@";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.substr(at, placeholder.size()) == placeholder) {
+      out += key;
+      at += placeholder.size();
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Harness harness;
+  const std::string input = with_key(std::string_view(reinterpret_cast<const char*>(data), size), harness.key());
+  const auto newline = input.find('\n');
+  std::string url = input.substr(0, newline);
+  std::string message = newline == std::string::npos ? std::string() : input.substr(newline + 1);
+  const bool from_loading = !url.empty() && url.front() == '!';
+  if (from_loading) url.erase(0, 1);
+
+  // What the message is, read independently of the bridge with the library's own lenient parse.
+  const shell::Json read = shell::Json::parse(message, nullptr, false);
+  bool keyed_call = false;
+  std::optional<std::uint64_t> id;
+  if (read.is_object()) {
+    const auto key = read.find("key");
+    const auto command = read.find("cmd");
+    keyed_call = key != read.end() && key->is_string() && *key == harness.key() && command != read.end() &&
+                 command->is_string() && !read.contains("signal");
+    if (const auto found = read.find("id"); found != read.end() && found->is_number_unsigned()) {
+      id = found->get<std::uint64_t>();
+    }
+  }
+
+  const auto answers = harness.deliver(from_loading, std::move(url), std::move(message), keyed_call);
+  FUZZ_EXPECT(answers.size() == (keyed_call ? 1U : 0U), "a keyed call gets one answer, anything else none");
+  if (answers.empty()) return 0;
+  const shell::Json answer = shell::Json::parse(answers.front(), nullptr, false);
+  FUZZ_EXPECT(answer.is_object(), "an answer is a JSON object");
+  FUZZ_EXPECT(answer.contains("ok") != answer.contains("err"), "an answer resolves or rejects");
+  FUZZ_EXPECT(answer.size() == (id ? 2U : 1U), "an answer carries the call's id and nothing else");
+  if (id) FUZZ_EXPECT(answer.value("id", shell::Json()) == *id, "an answer carries the call's id");
+  return 0;
+}
