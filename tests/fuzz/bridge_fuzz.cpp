@@ -5,8 +5,9 @@
 // "@KEY@" becomes this launch's bridge key, so that the fuzzer reaches past the key check. A URL that
 // begins with "!" (dropped) calls from the loading window instead of the main window.
 //
-// Oracle: a message that is one JSON object with this launch's key and a string command, and no signal, gets
-// exactly one answer, which carries the call's id; anything else gets none.
+// Oracle: a message that is one JSON object with this launch's key and a string command, and no signal, from
+// a document the bridge reaches (a local page, or one of the window's start origin), gets exactly one answer,
+// which carries the call's id; anything else gets none.
 
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 
 #include "commands.hpp"
 #include "compiled_configuration.hpp"
+#include "core/policy/navigation_guard.hpp"
 #include "finding.hpp"
 #include "setup_state.hpp"
 #include "testing/headless_backend.hpp"
@@ -41,9 +43,18 @@ class Harness {
         shell::detail::PaintWaits{std::chrono::hours(1), std::chrono::hours(1)});
     main_ = *run_->backend().window_id("main");
     loading_ = *run_->backend().window_id("splashscreen");
+    // Nothing is ever loaded into a window here: its current address stays the one it was opened at.
+    main_start_ = run_->backend().current_url(main_);
+    loading_start_ = run_->backend().current_url(loading_);
   }
 
   const std::string& key() const { return run_->bridge_key(); }
+
+  // Whether a document at `url` in the window has the bridge.
+  bool bridge_reaches(bool from_loading, const std::string& url) const {
+    return shell::bridge_reaches(url, from_loading ? loading_start_ : main_start_,
+                                 shell::origin_settings(shell::Platform::linux_gtk, false));
+  }
 
   // Every answer the message got once the UI thread has handled it; a command that answers from the worker
   // pool (set_complete) is waited for when an answer is due.
@@ -75,6 +86,8 @@ class Harness {
   std::unique_ptr<shell::testing::HeadlessRun> run_;
   shell::WindowId main_ = 0;
   shell::WindowId loading_ = 0;
+  std::string main_start_;
+  std::string loading_start_;
 };
 
 std::string with_key(std::string_view text, const std::string& key) {
@@ -111,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto key = read.find("key");
     const auto command = read.find("cmd");
     keyed_call = key != read.end() && key->is_string() && *key == harness.key() && command != read.end() &&
-                 command->is_string() && !read.contains("signal");
+                 command->is_string() && !read.contains("signal") && harness.bridge_reaches(from_loading, url);
     if (const auto found = read.find("id"); found != read.end() && found->is_number_unsigned()) {
       id = found->get<std::uint64_t>();
     }
