@@ -16,7 +16,7 @@ import unittest
 from harness.memory import ResidentSampler
 from harness.program import Program
 from harness.remote import REMOTE_DIR, RemoteApp
-from harness.waiting import poll
+from harness.polling import poll
 from harness.x11 import Display
 
 BINARY = os.environ["LUMETRA_BINARY"]

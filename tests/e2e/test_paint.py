@@ -11,6 +11,7 @@ import tempfile
 import time
 import unittest
 
+from harness.polling import poll
 from harness.program import Program
 from harness.remote import HEAVY_DIR, RemoteApp
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
@@ -22,15 +23,6 @@ CENTRED = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
 # How long each window is watched once it is on screen, and how far apart the grabs are at most.
 WATCH_SECONDS, GRAB_PAUSE = 2.0, 0.03
 
-
-def poll(condition, timeout, interval=0.02):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(interval)
-    return None
 
 
 class Watch:
@@ -55,7 +47,7 @@ class Watch:
             return
         self._grab(self.main.window_id, "main", self.main_grabs)
         # Settled geometry: without a window manager GTK may place a window a moment after mapping it.
-        self.main = poll(lambda: self._mapped(MAIN), 5)
+        self.main = poll(lambda: self._mapped(MAIN), 5, 0.02)
         if self.main:
             display.screenshot(self.main.window_id, str(folder / "main.png"))
 

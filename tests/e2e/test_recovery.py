@@ -3,7 +3,6 @@ start while the remote study application cannot be reached."""
 
 import os
 import pathlib
-import re
 import shutil
 import signal
 import tempfile

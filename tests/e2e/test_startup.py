@@ -8,6 +8,7 @@ import tempfile
 import time
 import unittest
 
+from harness.polling import poll
 from harness.program import Program
 from harness.remote import RemoteApp
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
@@ -19,15 +20,6 @@ CENTRED = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
 # The loading page's badge green and its purple: only the stored loading page paints them.
 BADGE_GREEN, PURPLE = "4ADE80", "9955F0"
 
-
-def poll(condition, timeout, interval=0.05):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(interval)
-    return None
 
 
 class Launch:
