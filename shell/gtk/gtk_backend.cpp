@@ -21,7 +21,7 @@ void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(dat
 // How long a close waits for a window beneath it to draw the frame its page reported painted (it comes a
 // frame or two after the signal; the limit is for a view that never draws again), and how long a cover
 // waits for that frame: a cover shows the page as it was, so taking it early is worse than keeping it.
-constexpr unsigned frame_limit_ms = 300;
+constexpr unsigned frame_limit_ms = 1000;
 constexpr unsigned uncover_limit_ms = 2000;
 // A closed view's engine objects go a moment after its window.
 constexpr unsigned memory_return_delay_ms = 500;

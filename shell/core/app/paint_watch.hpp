@@ -11,8 +11,11 @@ namespace shell::detail {
 
 // How long the shell waits for a page's "painted" signal before a close that waits for it goes ahead:
 // after a show, and for a window that was created visible (whose first paint includes loading its page).
+// The window that a close uncovers is the loading window's successor: while it waits, the loading window
+// stays on screen and animating, so the wait after a show may be long enough for a busy machine (a second
+// was not, beside two busy processes on two cores: main was seen blank after the hand-over).
 struct PaintWaits {
-  std::chrono::steady_clock::duration after_show = std::chrono::seconds(1);
+  std::chrono::steady_clock::duration after_show = std::chrono::seconds(3);
   std::chrono::steady_clock::duration after_creation = std::chrono::seconds(3);
   // How long a close that would leave nothing of the program on screen, while it has a hidden window, gives
   // a show asked for right after it to arrive (the hand-over asks for the close first, from a worker).
