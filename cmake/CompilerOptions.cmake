@@ -18,9 +18,4 @@ endif()
 if(LUMETRA_SANITIZE)
   target_compile_options(lumetra_options INTERFACE -fsanitize=${LUMETRA_SANITIZE} -fno-omit-frame-pointer)
   target_link_options(lumetra_options INTERFACE -fsanitize=${LUMETRA_SANITIZE})
-  if(LUMETRA_SANITIZE MATCHES "thread")
-    # Asio's handler fences are not modelled by ThreadSanitizer; its scheduler's mutexes are, and they
-    # carry the ordering the tests rely on.
-    target_compile_options(lumetra_options INTERFACE -Wno-tsan)
-  endif()
 endif()
