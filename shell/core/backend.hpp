@@ -125,6 +125,10 @@ class Backend {
   // UI thread only. The address of the window's current top-level document (what a reload would load),
   // or empty when it has none.
   virtual std::string current_url(WindowId id) const = 0;
+  // UI thread only. Whether the window's top-level document is still loading (navigation under way, or
+  // the document not yet loaded). The shell waits longer for the paint of a page that is still on its way.
+  // The default: never known to be loading.
+  virtual bool page_loading(WindowId) const { return false; }
 
   // UI thread only. The page of a window that the shell put on screen (created visible, or shown) has
   // painted: its bridge sent the "painted" signal, two animation frames after its document became

@@ -245,6 +245,11 @@ std::string GtkBackend::current_url(WindowId id) const {
   return uri ? uri : "";
 }
 
+bool GtkBackend::page_loading(WindowId id) const {
+  const auto found = windows_.find(id);
+  return found != windows_.end() && webkit_web_view_is_loading(found->second->view);
+}
+
 void GtkBackend::return_memory_soon() {
   if (memory_return_due_) return;
   memory_return_due_ = true;

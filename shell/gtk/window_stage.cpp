@@ -9,7 +9,11 @@ namespace {
 // the stage may take to draw a frame that its page reported painted, and how long a cover may stay when
 // the page never reports painting in its real window. A cover shows the page as it last was, so it may
 // stay a while: taking it away early would show a blank view.
+// A page that is still loading when the start limit has passed (its web process is slow to start on a
+// busy machine) is given longer, up to a second limit, checked now and then.
 constexpr unsigned start_limit_ms = 3000;
+constexpr unsigned loading_start_limit_ms = 15000;
+constexpr unsigned loading_check_ms = 250;
 constexpr unsigned stage_draw_limit_ms = 300;
 constexpr unsigned cover_limit_ms = 5000;
 
@@ -91,6 +95,19 @@ gboolean on_stage_damage(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   return FALSE;
 }
 
+// Leaves the stage in `delay_ms`, when the window will have been on it for `waited_ms`; while its page is
+// still loading then, and the second limit is not reached, it looks again a moment later.
+void leave_stage_after(GtkBackend* backend, WindowId id, unsigned delay_ms, unsigned waited_ms) {
+  backend->after(delay_ms, [backend, id, waited_ms] {
+    NativeWindow* window = backend->find(id);
+    if (!window || !window->stage) return;
+    if (waited_ms < loading_start_limit_ms && webkit_web_view_is_loading(window->view)) {
+      return leave_stage_after(backend, id, loading_check_ms, waited_ms + loading_check_ms);
+    }
+    leave_stage(*window);
+  });
+}
+
 }  // namespace
 
 void build_content(NativeWindow& native) {
@@ -110,11 +127,7 @@ void stage_content(NativeWindow& native, int width, int height, bool visible) {
   g_signal_connect(native.stage, "damage-event", G_CALLBACK(on_stage_damage), &native);
   gtk_widget_show(native.stage);
   if (!visible) return;
-  GtkBackend* backend = native.backend;
-  const WindowId id = native.id;
-  backend->after(start_limit_ms, [backend, id] {
-    if (NativeWindow* window = backend->find(id)) leave_stage(*window);
-  });
+  leave_stage_after(native.backend, native.id, start_limit_ms, start_limit_ms);
 }
 
 void leave_stage_when_drawn(NativeWindow& native) {

@@ -106,6 +106,19 @@ std::string HeadlessBackend::current_url(WindowId id) const {
   return found == windows_.end() ? std::string{} : found->second.current_url;
 }
 
+bool HeadlessBackend::page_loading(WindowId id) const {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(id);
+  return found != windows_.end() && found->second.loading;
+}
+
+void HeadlessBackend::set_loading(const std::string& label, bool loading) {
+  std::lock_guard lock(mutex_);
+  for (auto& [_, window] : windows_) {
+    if (window.label == label) window.loading = loading;
+  }
+}
+
 void HeadlessBackend::raise_window(WindowId id) {
   std::lock_guard lock(mutex_);
   if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("raise " + found->second.label);

@@ -27,6 +27,7 @@ class HeadlessBackend final : public detail::Backend {
     std::string current_url;
     bool visible = false;
     bool open = true;
+    bool loading = false;
   };
 
   void run(detail::BackendHost& host, std::function<void()> on_ready) override;
@@ -42,6 +43,8 @@ class HeadlessBackend final : public detail::Backend {
   // Journals "load <label> <url>"; the window's current address becomes `url`.
   Result<void> load_url(WindowId id, const std::string& url) override;
   std::string current_url(WindowId id) const override;
+  // What set_loading() last said for the window (not loading until then).
+  bool page_loading(WindowId id) const override;
   std::string user_data_root() const override { return "/headless/data"; }
   Platform platform() const override { return Platform::linux_gtk; }
 
@@ -58,6 +61,8 @@ class HeadlessBackend final : public detail::Backend {
   // never called when the message is dropped.
   void deliver_message(WindowId window, std::string document_url, std::string message_json,
                        std::function<void(std::string)> on_answer);
+  // The window's page is (still) loading, or has loaded.
+  void set_loading(const std::string& label, bool loading);
   // The person closes a window with its close button.
   void person_closes(WindowId window);
   // The engine reports, on the UI thread, that a window's web process ended / a top-level load failed.

@@ -196,7 +196,10 @@ HRESULT WebView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs
   const std::string target = take_runtime_string(uri);
   const std::string from = asking_document();
   navigated_ = true;
-  if (host_.allow_navigation(setup_.window, from, target, NavigationKind::in_window)) return S_OK;
+  if (host_.allow_navigation(setup_.window, from, target, NavigationKind::in_window)) {
+    navigating_ = true;
+    return S_OK;
+  }
   return args->put_Cancel(TRUE);
 }
 

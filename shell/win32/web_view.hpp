@@ -62,6 +62,8 @@ class WebView : public std::enable_shared_from_this<WebView> {
   Result<void> load(const std::string& url);
   // The address of the page, or of the page it will load; empty before it had any.
   std::string current_url() const;
+  // A top-level navigation is under way, or the first has not been started yet.
+  bool loading() const { return !closed_ && (!navigable_ || navigating_); }
   // Counts the controllers made for the view; a report about an older one is out of date.
   unsigned controller_number() const { return controller_number_; }
   // After its process failed: closes the controller and forgets the page, remembering its address. The
@@ -104,6 +106,7 @@ class WebView : public std::enable_shared_from_this<WebView> {
   std::string last_url_;                   // the page's address when last known
   // A navigation has started: from then on the page's source is the document that asks for the next one.
   bool navigated_ = false;
+  bool navigating_ = false;  // from an allowed NavigationStarting to its NavigationCompleted
 };
 
 }  // namespace shell::win32

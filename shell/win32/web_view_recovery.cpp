@@ -63,6 +63,7 @@ Result<void> WebView::listen_for_failures() {
 // Only top-level navigations arrive here; a frame's have an event of their own, which the shell leaves to
 // the page.
 HRESULT WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  navigating_ = false;
   BOOL success = TRUE;
   if (FAILED(args->get_IsSuccess(&success))) return S_OK;
   // After a failure the engine's address is the one it tried.

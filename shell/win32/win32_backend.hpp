@@ -34,6 +34,7 @@ class Win32Backend final : public detail::Backend {
   // Defined in win32_backend_recovery.cpp.
   Result<void> load_url(WindowId id, const std::string& url) override;
   std::string current_url(WindowId id) const override;
+  bool page_loading(WindowId id) const override;
   detail::InstanceClaim claim_instance(const std::string& identifier) override;
   void raise_window(WindowId id) override;
   std::string user_data_root() const override;

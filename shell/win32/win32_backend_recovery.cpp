@@ -18,6 +18,11 @@ std::string Win32Backend::current_url(WindowId id) const {
   return found->second->web_view->current_url();
 }
 
+bool Win32Backend::page_loading(WindowId id) const {
+  const auto found = windows_.find(id);
+  return found != windows_.end() && found->second->web_view && found->second->web_view->loading();
+}
+
 // The window itself stays as it is (place, size, visibility, focus); only the view inside it is new. The
 // core hears of it once the new one is under way, and its load_url() waits for it.
 void Win32Backend::recover_web_view(WindowId id, detail::WebProcessEnd why, unsigned controller) {

@@ -133,6 +133,7 @@ class InstalledPackage(unittest.TestCase):
             cls.reports = cls.remote.wait_for_reports(seen + 1, 30)[seen:]
             time.sleep(1.5)  # local storage reaches the disk
             cls.exit = cls.launch.close_main_and_wait() if cls.launch.main else (None, "")
+            cls.output = cls.launch.program.output_so_far()
         finally:
             for program in programs:
                 program.stop()
@@ -185,7 +186,7 @@ class InstalledPackage(unittest.TestCase):
         self.assertEqual(self.command, ["/usr/bin/lumetra"])
 
     def test_both_windows_and_the_handover_are_seen(self):
-        self.assertIsNotNone(self.launch.loading, "the loading window never appeared")
+        self.assertIsNotNone(self.launch.loading, f"the loading window never appeared; the program wrote:\n{self.output}")
         # Whether its page paints before the hand-over is the end-to-end tests' matter; this one keeps the
         # picture for people to look at.
         print(f"\nloading window on screen: {self.launch.loading_shot or 'page not painted while it was up'}",

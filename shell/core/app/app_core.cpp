@@ -212,9 +212,24 @@ void AppCore::recheck_closes() {
 void AppCore::watch_paint(WindowId id, std::chrono::steady_clock::duration limit) {
   if (!wait_for_paint) return;
   const unsigned round = paint_watch_.on_screen(id);
-  wake_at(std::chrono::steady_clock::now() + limit, [this, id, round] {
-    if (paint_watch_.give_up(id, round)) recheck_closes();
-  });
+  const auto started = std::chrono::steady_clock::now();
+  wake_at(started + limit, [this, id, round, started] { give_up_unless_loading(id, round, started, false); });
+}
+
+// A page that is still loading when the wait runs out has not had its chance to paint: uncovering it now
+// would show it blank. It is waited for while it loads, and a moment after.
+void AppCore::give_up_unless_loading(WindowId id, unsigned round, std::chrono::steady_clock::time_point started,
+                                     bool was_loading) {
+  if (!paint_watch_.waiting(id, round)) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - started < paint_waits_.while_loading) {
+    const bool loading = backend_->page_loading(id);
+    if (loading || was_loading) {
+      const auto next = now + (loading ? paint_waits_.loading_check : paint_waits_.after_load);
+      return wake_at(next, [this, id, round, started, loading] { give_up_unless_loading(id, round, started, loading); });
+    }
+  }
+  if (paint_watch_.give_up(id, round)) recheck_closes();
 }
 
 namespace {

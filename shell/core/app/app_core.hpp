@@ -96,6 +96,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void recheck_closes();
   // The shell put `id` on screen: wait for its page's signal, for at most `limit`.
   void watch_paint(WindowId id, std::chrono::steady_clock::duration limit);
+  void give_up_unless_loading(WindowId id, unsigned round, std::chrono::steady_clock::time_point started,
+                              bool was_loading);
   void wake_at(std::chrono::steady_clock::time_point when, std::function<void()> task);
   void on_page_signal(WindowId window, std::string_view document_url);
   // Whether this start goes on; when it does not, `status` is the process's exit status.

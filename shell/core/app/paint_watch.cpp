@@ -26,10 +26,14 @@ bool PaintWatch::painted(WindowId id, std::string_view document_url) {
 }
 
 bool PaintWatch::give_up(WindowId id, unsigned round) {
-  const auto found = windows_.find(id);
-  if (found == windows_.end() || found->second.round != round || !found->second.waiting) return false;
-  found->second.waiting = false;
+  if (!waiting(id, round)) return false;
+  windows_.at(id).waiting = false;
   return true;
+}
+
+bool PaintWatch::waiting(WindowId id, unsigned round) const {
+  const auto found = windows_.find(id);
+  return found != windows_.end() && found->second.round == round && found->second.waiting;
 }
 
 void PaintWatch::forget(WindowId id) { windows_.erase(id); }

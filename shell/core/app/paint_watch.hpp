@@ -20,6 +20,13 @@ struct PaintWaits {
   // How long a close that would leave nothing of the program on screen, while it has a hidden window, gives
   // a show asked for right after it to arrive (the hand-over asks for the close first, from a worker).
   std::chrono::steady_clock::duration show_after_close = std::chrono::milliseconds(250);
+  // A page still loading when such a wait runs out is waited for further, checked every `loading_check`,
+  // for at most `while_loading` from the start of the wait, and for `after_load` more once it has loaded
+  // (its first frame follows its document's). A slow network or a busy machine keeps the loading window up
+  // longer instead of uncovering a blank window; a page that never loads does not hold it forever.
+  std::chrono::steady_clock::duration while_loading = std::chrono::seconds(20);
+  std::chrono::steady_clock::duration loading_check = std::chrono::milliseconds(250);
+  std::chrono::steady_clock::duration after_load = std::chrono::seconds(1);
 };
 
 // Which windows the shell has put on screen whose page has not painted since, and from which document a
@@ -39,6 +46,8 @@ class PaintWatch {
   // The wait that `round` started has run out without a signal. True when the window was still waiting:
   // the shell then stops waiting for it.
   bool give_up(WindowId id, unsigned round);
+  // Whether the wait that `round` started still goes on.
+  bool waiting(WindowId id, unsigned round) const;
   void forget(WindowId id);
   // Signals of the window count from documents of `url`'s origin as well (a stored page the shell loaded
   // in place of the window's own).

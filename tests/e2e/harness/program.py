@@ -36,6 +36,12 @@ class Program:
         self.output.seek(0)
         return self.process.returncode, self.output.read()
 
+    def output_so_far(self):
+        """Everything the program has written until now, for a failure's message."""
+        self.output.flush()
+        self.output.seek(0)
+        return self.output.read()
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()

@@ -89,6 +89,46 @@ TEST(Coordination, PagesThatNeverSignalHoldNothingForEver) {
             (Journal{"create main hidden", "create splashscreen visible", "show main", "close splashscreen"}));
 }
 
+// Short waits for signals that never come, looked at again every 10 ms while main's page is loading.
+shell::detail::PaintWaits waits_while_loading(std::chrono::steady_clock::duration while_loading,
+                                              std::chrono::steady_clock::duration after_load) {
+  using namespace std::chrono_literals;
+  shell::detail::PaintWaits waits{50ms, 50ms};
+  waits.loading_check = 10ms;
+  waits.while_loading = while_loading;
+  waits.after_load = after_load;
+  return waits;
+}
+
+bool loading_window_closes_within_10s(HeadlessApp& app) {
+  using namespace std::chrono_literals;
+  for (int i = 0; i < 1000 && !contains(app.backend().journal(), "close splashscreen"); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  return contains(app.backend().journal(), "close splashscreen");
+}
+
+TEST(Coordination, APageStillLoadingHoldsTheCloseUntilItHasLoadedAndHadItsMomentToPaint) {
+  using namespace std::chrono_literals;
+  HeadlessApp app(two_window_context(), waits_while_loading(1h, 1s));
+  app.backend().set_loading("main", true);
+  hand_over(app);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(contains(app.backend().journal(), "close splashscreen")) << "closed over a page still loading";
+  app.backend().set_loading("main", false);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(contains(app.backend().journal(), "close splashscreen")) << "no moment to paint once loaded";
+  EXPECT_TRUE(loading_window_closes_within_10s(app));
+}
+
+TEST(Coordination, APageThatNeverFinishesLoadingHoldsTheCloseOnlyForALimitedTime) {
+  using namespace std::chrono_literals;
+  HeadlessApp app(two_window_context(), waits_while_loading(300ms, 1s));
+  app.backend().set_loading("main", true);
+  hand_over(app);
+  EXPECT_TRUE(loading_window_closes_within_10s(app));
+}
+
 TEST(Coordination, ACloseCarriedOutBeforeTheShowWasAskedForStillWaitsForMainsPaint) {
   HeadlessApp app;
   // The UI thread reaches the close while the show has not been asked for yet.
