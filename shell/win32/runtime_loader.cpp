@@ -57,7 +57,9 @@ std::wstring format_runtime_version(const RuntimeVersion& version) {
   std::wstring text;
   for (const auto field : version.fields) {
     if (!text.empty()) text += L'.';
-    text += std::to_wstring(field);
+    // Through the narrow digits: std::to_wstring formats with swprintf, which links in a whole formatter.
+    const std::string digits = std::to_string(field);
+    text.append(digits.begin(), digits.end());
   }
   return text;
 }
