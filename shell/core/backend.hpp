@@ -95,6 +95,9 @@ struct WindowSetup {
   const WindowConfig* config = nullptr;
   // The address the web view loads first (an app page already turned into a local-scheme URL).
   std::string start_url;
+  // The web view is made, but loads nothing until the shell calls load_url(): a hidden window's page waits
+  // while the window on screen paints its first frame, so as not to take the processors from it.
+  bool hold_first_load = false;
   // Per-user browser data folder shared by every web view; empty lets the engine choose.
   std::string data_directory;
   std::span<const std::uint8_t> icon_rgba;  // 32 x 32 RGBA

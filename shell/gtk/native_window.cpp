@@ -205,7 +205,7 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
     gtk_container_add(GTK_CONTAINER(native.content), GTK_WIDGET(view));
     if (config.visible) gtk_widget_show(native.window);
   }
-  webkit_web_view_load_uri(view, setup.start_url.c_str());
+  if (!setup.hold_first_load) webkit_web_view_load_uri(view, setup.start_url.c_str());
   return {};
 }
 

@@ -23,6 +23,7 @@ namespace shell::win32 {
 struct WebViewSetup {
   WindowId window = 0;
   std::string start_url;
+  bool hold_first_load = false;  // the first address comes through load()
   bool use_https_scheme = false;
   bool devtools = false;
   bool zoom_keys = false;

@@ -98,7 +98,7 @@ std::string WebView::current_url() const {
 
 std::optional<std::string> WebView::take_first_address() {
   if (queued_url_) return std::exchange(queued_url_, std::nullopt);
-  if (controller_number_ == 1) return setup_.start_url;
+  if (controller_number_ == 1 && !setup_.hold_first_load) return setup_.start_url;
   return std::nullopt;
 }
 

@@ -170,6 +170,7 @@ Result<void> Win32Backend::attach_web_view(NativeWindow& window, const detail::W
   WebViewSetup view;
   view.window = window.id;
   view.start_url = setup.start_url;
+  view.hold_first_load = setup.hold_first_load;
   view.use_https_scheme = config.use_https_scheme;
   view.devtools = setup.devtools;
   view.zoom_keys = config.zoom_hotkeys_enabled;

@@ -112,6 +112,7 @@ class PageFlood(unittest.TestCase):
                 self.assertIn(next(iter(answer)), ("ok", "err"))
         self.assertEqual(answers[8:], [
             {"ok": "Hello \u00c3( from C++!"},
+            {"ok": "Hello a\ufffdb from C++!"},
             {"err": "Command plugin:window|close not allowed by ACL"},
             {"err": "invalid task completed!"},
         ])

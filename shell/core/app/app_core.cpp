@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/app/handover_mode.hpp"
 #include "core/app/pending_reply.hpp"
@@ -98,11 +99,17 @@ WindowSetup AppCore::setup_for(const WindowConfig& window) const {
 }
 
 Result<void> AppCore::create_windows() {
+  const auto& windows = context_.config.windows;
+  // The first frame on screen comes first: while a window is on screen, hidden ones load after it has painted.
+  const bool one_on_screen = wait_for_paint && std::any_of(windows.begin(), windows.end(), [](const auto& window) {
+    return window.create && window.visible;
+  });
   WindowId next = 1;
-  for (const auto& window : context_.config.windows) {
+  for (const auto& window : windows) {
     if (!window.create) continue;
     const WindowId id = next++;
-    const WindowSetup setup = setup_for(window);
+    WindowSetup setup = setup_for(window);
+    setup.hold_first_load = one_on_screen && !window.visible;
     {
       std::lock_guard lock(windows_mutex_);
       windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme, setup.start_url, {}};
@@ -115,8 +122,21 @@ Result<void> AppCore::create_windows() {
     paint_watch_.track(id, setup.start_url);
     // A backend may hold a visible window back until its page has painted; it is on screen from here on.
     if (window.visible) watch_paint(id, paint_waits_.after_creation);
+    if (setup.hold_first_load) held_loads_.push_back(id);
   }
+  // A first paint that never comes holds nothing for long.
+  if (!held_loads_.empty()) wake_at(std::chrono::steady_clock::now() + paint_waits_.held_load, [this] { release_held_loads(); });
   return {};
+}
+
+void AppCore::release_held_loads() {
+  for (const WindowId id : std::exchange(held_loads_, {})) {
+    const auto record = find_record(id);
+    if (!record) continue;
+    if (auto loaded = load_page(id, record->second); !loaded) {
+      log_line("loading window " + record->first + " failed: " + loaded.error().message);
+    }
+  }
 }
 
 std::optional<WindowId> AppCore::find_window(std::string_view label) const {
@@ -145,6 +165,8 @@ Result<void> AppCore::request_show(WindowId id, const std::string& label) {
   const bool queued = post([self, id, label] {
     // A show that was on its way when the program began to end would find its window gone.
     if (self->quitting_) return;
+    // A window goes on screen with its page on its way.
+    self->release_held_loads();
     if (auto shown = self->backend_->show_window(id); !shown) {
       log_line("showing window " + label + " failed: " + shown.error().message);
       return;
@@ -250,6 +272,7 @@ void AppCore::wake_at(std::chrono::steady_clock::time_point when, std::function<
 void AppCore::on_page_signal(WindowId window, std::string_view document_url) {
   if (!wait_for_paint || !paint_watch_.painted(window, document_url)) return;
   backend_->page_painted(window);
+  release_held_loads();
   recheck_closes();
 }
 

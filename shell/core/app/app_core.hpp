@@ -96,6 +96,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void recheck_closes();
   // The shell put `id` on screen: wait for its page's signal, for at most `limit`.
   void watch_paint(WindowId id, std::chrono::steady_clock::duration limit);
+  void release_held_loads();
   void give_up_unless_loading(WindowId id, unsigned round, std::chrono::steady_clock::time_point started,
                               bool was_loading);
   void wake_at(std::chrono::steady_clock::time_point when, std::function<void()> task);
@@ -130,6 +131,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   PaintWaits paint_waits_;
   PaintWatch paint_watch_;
   std::vector<WaitingClose> waiting_closes_;
+  // Hidden windows whose first page waits for a visible window's first paint (UI thread).
+  std::vector<WindowId> held_loads_;
   CrashCounter crashes_;
   bool quitting_ = false;
 

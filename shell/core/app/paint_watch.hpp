@@ -27,6 +27,8 @@ struct PaintWaits {
   std::chrono::steady_clock::duration while_loading = std::chrono::seconds(20);
   std::chrono::steady_clock::duration loading_check = std::chrono::milliseconds(250);
   std::chrono::steady_clock::duration after_load = std::chrono::seconds(1);
+  // How long the pages of hidden windows wait at most for a visible window's first paint before they load.
+  std::chrono::steady_clock::duration held_load = std::chrono::milliseconds(1500);
 };
 
 // Which windows the shell has put on screen whose page has not painted since, and from which document a

@@ -105,6 +105,48 @@ class TopLevelSurvey {
   std::optional<std::uint64_t> id_;
 };
 
+std::optional<unsigned> hex_unit(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned unit = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    unit = unit * 16 + static_cast<unsigned>(digit);
+  }
+  return unit;
+}
+
+// A JavaScript string may hold a lone surrogate, which JSON can carry only as an escape that stands for no
+// character. Such a message is read with U+FFFD in its place, as browsers encode such strings as UTF-8,
+// rather than refused as text that is no JSON at all: the call gets its answer. Null when there is none.
+std::optional<std::string> lone_surrogates_replaced(std::string_view text) {
+  std::optional<std::string> copy;
+  // Backslashes stand only inside strings of valid JSON; each escape is stepped over whole.
+  for (std::size_t i = text.find('\\'); i != std::string_view::npos && i + 1 < text.size(); i = text.find('\\', i)) {
+    const auto unit = text[i + 1] == 'u' ? hex_unit(text, i + 2) : std::nullopt;
+    if (!unit) {
+      i += 2;
+      continue;
+    }
+    if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+      const bool escape_follows = i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u';
+      const auto low = escape_follows ? hex_unit(text, i + 8) : std::nullopt;
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+        i += 12;
+        continue;
+      }
+    } else if (*unit < 0xDC00 || *unit > 0xDFFF) {
+      i += 6;
+      continue;
+    }
+    if (!copy) copy.emplace(text);
+    copy->replace(i + 2, 4, "fffd");
+    i += 6;
+  }
+  return copy;
+}
+
 // A message that breaks a bound: answered (with `reason`) only if it is still one well-formed call.
 Result<PageMessage> decode_over_bound(std::string_view message_json, std::string reason) {
   TopLevelSurvey survey;
@@ -119,6 +161,8 @@ Result<PageMessage> decode_over_bound(std::string_view message_json, std::string
 }  // namespace
 
 Result<PageMessage> decode_page_message(std::string_view message_json) {
+  const auto replaced = lone_surrogates_replaced(message_json);
+  if (replaced) message_json = *replaced;
   if (message_json.size() > max_message_bytes) {
     return decode_over_bound(message_json, "message larger than " + std::to_string(max_message_bytes >> 20) + " MiB");
   }

@@ -13,9 +13,9 @@ namespace {
 using Journal = std::vector<std::string>;
 
 const Journal created{"create main hidden", "create splashscreen visible"};
-const Journal shown{"create main hidden", "create splashscreen visible", "show main"};
+const Journal shown{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main"};
 // The close is asked for first, but carried out once main, shown meanwhile, has painted.
-const Journal handed_over{"create main hidden", "create splashscreen visible", "show main", "painted main",
+const Journal handed_over{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main", "painted main",
                           "close splashscreen"};
 
 shell::Result<void> report(HeadlessApp& app, std::string_view task) {

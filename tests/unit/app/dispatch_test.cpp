@@ -144,6 +144,29 @@ TEST(Dispatch, ARepeatedKeyInAPayloadIsRefused) {
   EXPECT_EQ(app.send("main", message), err("invalid args for command greet: duplicate field `name`"));
 }
 
+// A JavaScript string may hold halves of a character; JSON carries them as escapes. The call is answered,
+// each lone half read as U+FFFD; whole pairs, and escaped backslashes before a "u", are read as they are.
+TEST(Dispatch, LoneSurrogatesAreReadAsTheReplacementCharacter) {
+  HeadlessApp app;
+  const std::string replacement = "\xEF\xBF\xBD";
+  const struct {
+    std::string name;
+    std::string answer;
+  } cases[] = {
+      {R"(\ud800)", "Hello " + replacement + " from C++!"},
+      {R"(a\uDC00b)", "Hello a" + replacement + "b from C++!"},
+      {R"(\ud800\ud800\udc00)", "Hello " + replacement + "\xF0\x90\x80\x80 from C++!"},
+      {R"(\udc00\ud800)", "Hello " + replacement + replacement + " from C++!"},
+      {R"(\ud83d\ude00)", "Hello \xF0\x9F\x98\x80 from C++!"},
+      {R"(\\ud800)", "Hello \\ud800 from C++!"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = R"({"key":")" + app.run().bridge_key() + R"(","cmd":"greet","payload":{"name":")" +
+                                c.name + "\"}}";
+    EXPECT_EQ(app.send("main", message), ok(c.answer)) << c.name;
+  }
+}
+
 // What a page can send beyond any real call: bounded before anything recursive sees it, answered with the
 // reason when the message is still a well-formed call with this launch's key, and dropped otherwise.
 TEST(BridgeBounds, MessagesOverABoundAreRefusedOnceOrDropped) {
@@ -195,7 +218,6 @@ TEST(BridgeBounds, MessagesOverABoundAreRefusedOnceOrDropped) {
        std::nullopt},
       {"16 MiB, not an object", "[\"" + key + "\",\"" + huge_name + "\"]", std::nullopt},
       {"invalid UTF-8", message(key, "\"payload\":{\"name\":\"\xff\xfe\"}"), std::nullopt},
-      {"a lone surrogate", message(key, R"("payload":{"name":"\ud800"})"), std::nullopt},
   };
   for (const auto& c : cases) {
     std::vector<std::string> answers;

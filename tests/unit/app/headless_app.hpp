@@ -26,9 +26,12 @@ inline shell::Context two_window_context() {
   return context;
 }
 
-// Waits for "painted" signals that no test outlasts, so that a close waits for a signal the test sends.
+// Waits for "painted" signals that no test outlasts, so that a close waits for a signal the test sends, and
+// main's page loads only when a signal or a show lets it.
 inline shell::detail::PaintWaits waits_for_signals() {
-  return {std::chrono::hours(1), std::chrono::hours(1)};
+  shell::detail::PaintWaits waits{std::chrono::hours(1), std::chrono::hours(1)};
+  waits.held_load = std::chrono::hours(1);
+  return waits;
 }
 
 class HeadlessApp {

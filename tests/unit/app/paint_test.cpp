@@ -86,7 +86,29 @@ TEST(Coordination, PagesThatNeverSignalHoldNothingForEver) {
   }
   // The hand-over completes without main's signal, and the backend never hears of a paint that did not happen.
   EXPECT_EQ(app.backend().journal(),
-            (Journal{"create main hidden", "create splashscreen visible", "show main", "close splashscreen"}));
+            (Journal{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main", "close splashscreen"}));
+}
+
+TEST(Coordination, MainsPageLoadsOnceTheLoadingWindowHasPaintedOrAfterAWhile) {
+  using namespace std::chrono_literals;
+  const Journal created{"create main hidden", "create splashscreen visible"};
+  const std::string loads_main = "load main " + main_page;
+  {
+    HeadlessApp app;
+    app.run().drain();
+    EXPECT_EQ(app.backend().journal(), created) << "main's page loaded before the loading window painted";
+    app.paint("splashscreen");
+    app.paint("splashscreen");
+    const Journal journal = app.backend().journal();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), loads_main), 1);
+  }
+  {
+    shell::detail::PaintWaits waits = waits_for_signals();
+    waits.held_load = 50ms;
+    HeadlessApp app(two_window_context(), waits);
+    for (int i = 0; i < 1000 && !contains(app.backend().journal(), loads_main); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(contains(app.backend().journal(), loads_main)) << "a loading window that never paints held main back";
+  }
 }
 
 // Short waits for signals that never come, looked at again every 10 ms while main's page is loading.
@@ -137,7 +159,7 @@ TEST(Coordination, ACloseCarriedOutBeforeTheShowWasAskedForStillWaitsForMainsPai
   ASSERT_TRUE(app.handle().get_window("main")->show());
   app.run().drain();
   EXPECT_EQ(app.backend().journal(),
-            (Journal{"create main hidden", "create splashscreen visible", "show main"}));
+            (Journal{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main"}));
   app.paint("main");
   EXPECT_EQ(app.backend().journal().back(), "close splashscreen");
 }
@@ -148,7 +170,7 @@ TEST(Coordination, AClosingMainWindowReleasesTheCloseThatWaitsForIt) {
   app.backend().person_closes(*app.backend().window_id("main"));
   // With main gone nothing waits any more: the loading window closes and, with no window left, the program ends.
   EXPECT_EQ(app.run().wait_for_exit(), 0);
-  EXPECT_EQ(app.backend().journal(), (Journal{"create main hidden", "create splashscreen visible", "show main",
+  EXPECT_EQ(app.backend().journal(), (Journal{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main",
                                               "close main", "close splashscreen", "quit"}));
 }
 
