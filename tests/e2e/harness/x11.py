@@ -30,7 +30,12 @@ class Display:
     the X libraries try first. A socket file in /tmp/.X11-unix would tie it to what else runs: a server
     in another network namespace takes the same number by replacing the file, and removes it when it ends,
     and clients that look for the file then find no server. An abstract name cannot be taken while it is
-    held and goes away with its holder."""
+    held and goes away with its holder.
+
+    -noreset: by default an X server starts afresh whenever its last client leaves, and a client that
+    connects at that moment is turned away ("cannot open display"). Here clients come and go all the time
+    (each xwininfo, each program that ends), so a program started just after another one ended, or between
+    two polls, would now and then find no display."""
 
     def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
         read_end, write_end = os.pipe()
@@ -38,7 +43,7 @@ class Display:
         self.messages = tempfile.TemporaryFile()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-nolisten", "unix"],
+             "-nolisten", "tcp", "-nolisten", "unix", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.messages)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
