@@ -105,6 +105,23 @@ std::string with_key(std::string_view text, const std::string& key) {
   return out;
 }
 
+// A page's text may carry surrogate escapes that stand for no character (a lone half), which the bridge
+// reads as U+FFFD and the library refuses. For judging what the message is, every surrogate escape stands
+// for U+FFFD: none of them can be part of a key, and a command name only has to be a string.
+std::string surrogates_as_replacement(std::string text) {
+  constexpr std::string_view surrogate_second_digit = "89abcdefABCDEF";
+  constexpr std::string_view hex_digit = "0123456789abcdefABCDEF";
+  for (std::size_t at = text.find('\\'); at != std::string::npos && at + 1 < text.size(); at = text.find('\\', at)) {
+    if (text[at + 1] == 'u' && at + 6 <= text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D') &&
+        surrogate_second_digit.find(text[at + 3]) != std::string_view::npos &&
+        hex_digit.find(text[at + 4]) != std::string_view::npos && hex_digit.find(text[at + 5]) != std::string_view::npos) {
+      text.replace(at + 2, 4, "fffd");
+    }
+    at += 2;  // past the escape's backslash and letter: an escaped backslash is never read as a new escape
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (from_loading) url.erase(0, 1);
 
   // What the message is, read independently of the bridge with the library's own lenient parse.
-  const shell::Json read = shell::Json::parse(message, nullptr, false);
+  const shell::Json read = shell::Json::parse(surrogates_as_replacement(message), nullptr, false);
   bool keyed_call = false;
   std::optional<std::uint64_t> id;
   if (read.is_object()) {
