@@ -79,7 +79,10 @@ size_kib=$(( $(value EstimatedSize) ))
 files_kib=$(( ($(stat -c %s "$installed/Lumetra.exe") + $(stat -c %s "$installed/Uninstall Lumetra.exe")) / 1024 ))
 (( size_kib >= files_kib && size_kib <= files_kib + 8 )) || fail "EstimatedSize is $size_kib KiB, the files take $files_kib KiB"
 
-# Started from where it was installed; with no runtime in the prefix it says so and ends.
+# Started from where it was installed; with no runtime in the prefix it says so and ends. The install ran
+# without a display, and a program started while that Wine session lives on would join its desktop, which has
+# no display either, and could not make a window: the session ends first.
+wineserver -w
 "$here/../windows/missing_runtime_test.sh" "$installed/Lumetra.exe" "$prefix" "$artifacts" ||
   fail "the installed program did not show the missing-runtime dialog"
 
