@@ -3,23 +3,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/assets/hex_digit.hpp"
+
 namespace shell::detail {
 namespace {
 
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-
-std::optional<unsigned> hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return static_cast<unsigned>(c - '0');
-  }
-  if (c >= 'a' && c <= 'f') {
-    return static_cast<unsigned>(c - 'a' + 10);
-  }
-  if (c >= 'A' && c <= 'F') {
-    return static_cast<unsigned>(c - 'A' + 10);
-  }
-  return std::nullopt;
-}
 
 std::string percent_decode_bytes(std::string_view text) {
   std::string out;

@@ -1,5 +1,6 @@
 #include "core/bridge/protocol.hpp"
 
+#include "core/assets/hex_digit.hpp"
 #include "core/config/strict_json.hpp"
 
 #include <array>
@@ -109,10 +110,9 @@ std::optional<unsigned> hex_unit(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return std::nullopt;
   unsigned unit = 0;
   for (std::size_t i = at; i < at + 4; ++i) {
-    const char c = text[i];
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (digit < 0) return std::nullopt;
-    unit = unit * 16 + static_cast<unsigned>(digit);
+    const auto digit = hex_value(text[i]);
+    if (!digit) return std::nullopt;
+    unit = unit * 16 + *digit;
   }
   return unit;
 }
