@@ -137,10 +137,12 @@ class Backend {
   // painted: its bridge sent the "painted" signal, two animation frames after its document became
   // visible. Called again for each later signal of that window (its document became visible once more).
   // A backend that keeps a window off screen until its page has painted, or covers a view until it has
-  // drawn, acts on it, and bounds that wait itself: a page may never signal (scripts off, a page that
-  // fails). The shell's own waits (a close that waits for another window's paint) end without a call.
-  // The default does nothing.
+  // drawn, acts on it. The default does nothing.
   virtual void page_painted(WindowId) {}
+  // UI thread only. The shell stopped waiting for the "painted" signal of a window it put on screen: the
+  // page has none to send (another origin's, which has no bridge) or took too long. A backend that keeps
+  // the window off screen until its page has painted shows it now. The default does nothing.
+  virtual void paint_given_up(WindowId) {}
 
   // Before run() only: claims the program `identifier` for this user, before anything touches the per-user
   // browser data. The first start keeps the claim until it ends and hears later ones through

@@ -205,6 +205,10 @@ void GtkBackend::page_painted(WindowId id) {
   });
 }
 
+void GtkBackend::paint_given_up(WindowId id) {
+  if (NativeWindow* native = find(id); native && native->stage) leave_stage(*native);
+}
+
 void GtkBackend::frame_drawn(WindowId id) {
   if (NativeWindow* native = find(id)) uncover(*native);
   close_waiting(false);

@@ -29,6 +29,7 @@ class GtkBackend final : public detail::Backend {
   Result<void> close_window(WindowId id) override;
   Result<void> show_window(WindowId id) override;
   void page_painted(WindowId id) override;
+  void paint_given_up(WindowId id) override;
   void quit() override;
   Result<void> load_url(WindowId id, const std::string& url) override;
   std::string current_url(WindowId id) const override;

@@ -35,8 +35,8 @@ void on_destroy(GtkWidget*, gpointer data) noexcept {
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* native = static_cast<NativeWindow*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view);
   native->committed_url = uri ? uri : "";
 }
@@ -200,7 +200,7 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
 
   if (detail::wait_for_paint) {
     // Visible or hidden, the page renders on the stage until its window goes on screen.
-    stage_content(native, logical(config.width), logical(config.height), config.visible);
+    stage_content(native, logical(config.width), logical(config.height));
   } else {
     gtk_container_add(GTK_CONTAINER(native.content), GTK_WIDGET(view));
     if (config.visible) gtk_widget_show(native.window);

@@ -5,15 +5,9 @@
 namespace shell::gtk {
 namespace {
 
-// How long a window created visible waits on its stage for its page (the page may never signal), how long
-// the stage may take to draw a frame that its page reported painted, and how long a cover may stay when
-// the page never reports painting in its real window. A cover shows the page as it last was, so it may
-// stay a while: taking it away early would show a blank view.
-// A page that is still loading when the start limit has passed (its web process is slow to start on a
-// busy machine) is given longer, up to a second limit, checked now and then.
-constexpr unsigned start_limit_ms = 3000;
-constexpr unsigned loading_start_limit_ms = 15000;
-constexpr unsigned loading_check_ms = 250;
+// How long the stage may take to draw a frame that its page reported painted, and how long a cover may
+// stay when the page never reports painting in its real window. A cover shows the page as it last was, so
+// it may stay a while: taking it away early would show a blank view.
 constexpr unsigned stage_draw_limit_ms = 300;
 constexpr unsigned cover_limit_ms = 5000;
 
@@ -95,19 +89,6 @@ gboolean on_stage_damage(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   return FALSE;
 }
 
-// Leaves the stage in `delay_ms`, when the window will have been on it for `waited_ms`; while its page is
-// still loading then, and the second limit is not reached, it looks again a moment later.
-void leave_stage_after(GtkBackend* backend, WindowId id, unsigned delay_ms, unsigned waited_ms) {
-  backend->after(delay_ms, [backend, id, waited_ms] {
-    NativeWindow* window = backend->find(id);
-    if (!window || !window->stage) return;
-    if (waited_ms < loading_start_limit_ms && webkit_web_view_is_loading(window->view)) {
-      return leave_stage_after(backend, id, loading_check_ms, waited_ms + loading_check_ms);
-    }
-    leave_stage(*window);
-  });
-}
-
 }  // namespace
 
 void build_content(NativeWindow& native) {
@@ -120,14 +101,12 @@ void build_content(NativeWindow& native) {
   gtk_container_add(GTK_CONTAINER(native.window), native.content);
 }
 
-void stage_content(NativeWindow& native, int width, int height, bool visible) {
+void stage_content(NativeWindow& native, int width, int height) {
   native.stage = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(native.stage), width, height);
   gtk_container_add(GTK_CONTAINER(native.stage), GTK_WIDGET(native.view));
   g_signal_connect(native.stage, "damage-event", G_CALLBACK(on_stage_damage), &native);
   gtk_widget_show(native.stage);
-  if (!visible) return;
-  leave_stage_after(native.backend, native.id, start_limit_ms, start_limit_ms);
 }
 
 void leave_stage_when_drawn(NativeWindow& native) {

@@ -13,9 +13,9 @@ namespace shell::gtk {
 // The window's child: an overlay for the view, and above it the cover, hidden until it is needed.
 void build_content(NativeWindow& native);
 
-// Puts the window's view on a stage of the window's size, where its page loads and renders. A window that
-// is `visible` leaves the stage once its page has painted, or after a while if it never reports that.
-void stage_content(NativeWindow& native, int width, int height, bool visible);
+// Puts the window's view on a stage of the window's size, where its page loads and renders. A visible
+// window leaves the stage once its page has painted, or when the shell stops waiting for that.
+void stage_content(NativeWindow& native, int width, int height);
 
 // The page on the stage has painted: once the stage has drawn that frame (or after a short wait), the
 // content moves into the real window, covered by that picture, and the window is mapped.

@@ -119,6 +119,13 @@ void HeadlessBackend::set_loading(const std::string& label, bool loading) {
   }
 }
 
+void HeadlessBackend::page_moves_to(const std::string& label, const std::string& url) {
+  std::lock_guard lock(mutex_);
+  for (auto& [_, window] : windows_) {
+    if (window.label == label) window.current_url = url;
+  }
+}
+
 void HeadlessBackend::raise_window(WindowId id) {
   std::lock_guard lock(mutex_);
   if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("raise " + found->second.label);

@@ -63,6 +63,8 @@ class HeadlessBackend final : public detail::Backend {
                        std::function<void(std::string)> on_answer);
   // The window's page is (still) loading, or has loaded.
   void set_loading(const std::string& label, bool loading);
+  // The window's page went to `url` by itself (a link, a redirect to a sign-in page elsewhere).
+  void page_moves_to(const std::string& label, const std::string& url);
   // The person closes a window with its close button.
   void person_closes(WindowId window);
   // The engine reports, on the UI thread, that a window's web process ended / a top-level load failed.

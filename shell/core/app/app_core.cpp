@@ -235,23 +235,27 @@ void AppCore::watch_paint(WindowId id, std::chrono::steady_clock::duration limit
   if (!wait_for_paint) return;
   const unsigned round = paint_watch_.on_screen(id);
   const auto started = std::chrono::steady_clock::now();
-  wake_at(started + limit, [this, id, round, started] { give_up_unless_loading(id, round, started, false); });
+  const PaintWait wait{id, round, started, started + limit, started};
+  wake_at(started + paint_waits_.loading_check, [this, wait] { give_up_unless_paint_coming(wait); });
 }
 
-// A page that is still loading when the wait runs out has not had its chance to paint: uncovering it now
-// would show it blank. It is waited for while it loads, and a moment after.
-void AppCore::give_up_unless_loading(WindowId id, unsigned round, std::chrono::steady_clock::time_point started,
-                                     bool was_loading) {
-  if (!paint_watch_.waiting(id, round)) return;
+// A page whose signal is still to come has not had its chance to paint: uncovering it would show it blank.
+// Only a page that cannot signal (another origin's) and has loaded is given up on when the limit runs out.
+// Both are looked at all through the wait: a page that finished loading just before the limit still needs
+// a moment for its first frame.
+void AppCore::give_up_unless_paint_coming(PaintWait wait) {
+  if (!paint_watch_.waiting(wait.id, wait.round)) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - started < paint_waits_.while_loading) {
-    const bool loading = backend_->page_loading(id);
-    if (loading || was_loading) {
-      const auto next = now + (loading ? paint_waits_.loading_check : paint_waits_.after_load);
-      return wake_at(next, [this, id, round, started, loading] { give_up_unless_loading(id, round, started, loading); });
-    }
+  if (backend_->page_loading(wait.id) || paint_watch_.signals_from(wait.id, backend_->current_url(wait.id))) {
+    wait.loading_until = now + paint_waits_.after_load;
   }
-  if (paint_watch_.give_up(id, round)) recheck_closes();
+  const auto until = std::max(wait.limit_at, std::min(wait.loading_until, wait.started + paint_waits_.while_loading));
+  if (now < until) {
+    return wake_at(std::min(now + paint_waits_.loading_check, until), [this, wait] { give_up_unless_paint_coming(wait); });
+  }
+  if (!paint_watch_.give_up(wait.id, wait.round)) return;
+  backend_->paint_given_up(wait.id);
+  recheck_closes();
 }
 
 namespace {

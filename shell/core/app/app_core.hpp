@@ -97,8 +97,16 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // The shell put `id` on screen: wait for its page's signal, for at most `limit`.
   void watch_paint(WindowId id, std::chrono::steady_clock::duration limit);
   void release_held_loads();
-  void give_up_unless_loading(WindowId id, unsigned round, std::chrono::steady_clock::time_point started,
-                              bool was_loading);
+  // One wait for a window's "painted" signal: which round of it, when it began, when its limit runs out, and
+  // until when the page's loading extends it.
+  struct PaintWait {
+    WindowId id;
+    unsigned round;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point limit_at;
+    std::chrono::steady_clock::time_point loading_until;
+  };
+  void give_up_unless_paint_coming(PaintWait wait);
   void wake_at(std::chrono::steady_clock::time_point when, std::function<void()> task);
   void on_page_signal(WindowId window, std::string_view document_url);
   // Whether this start goes on; when it does not, `status` is the process's exit status.

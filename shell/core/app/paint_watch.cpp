@@ -17,12 +17,15 @@ unsigned PaintWatch::on_screen(WindowId id) {
 
 bool PaintWatch::painted(WindowId id, std::string_view document_url) {
   const auto found = windows_.find(id);
-  if (found == windows_.end() || !found->second.on_screen) return false;
-  if (!same_origin(document_url, found->second.start_url) && !same_origin(document_url, found->second.also_url)) {
-    return false;
-  }
+  if (found == windows_.end() || !found->second.on_screen || !signals_from(id, document_url)) return false;
   found->second.waiting = false;
   return true;
+}
+
+bool PaintWatch::signals_from(WindowId id, std::string_view document_url) const {
+  const auto found = windows_.find(id);
+  return found != windows_.end() &&
+         (same_origin(document_url, found->second.start_url) || same_origin(document_url, found->second.also_url));
 }
 
 bool PaintWatch::give_up(WindowId id, unsigned round) {

@@ -20,9 +20,11 @@ struct PaintWaits {
   // How long a close that would leave nothing of the program on screen, while it has a hidden window, gives
   // a show asked for right after it to arrive (the hand-over asks for the close first, from a worker).
   std::chrono::steady_clock::duration show_after_close = std::chrono::milliseconds(250);
-  // A page still loading when such a wait runs out is waited for further, checked every `loading_check`,
-  // for at most `while_loading` from the start of the wait, and for `after_load` more once it has loaded
-  // (its first frame follows its document's). A slow network or a busy machine keeps the loading window up
+  // Such a wait also lasts while a signal is still to come: while the page is one that sends it (of the
+  // window's own origin), or while it loads, and for `after_load` after either was last seen (its first
+  // frame follows its document's). Looked at every `loading_check`, for at most `while_loading` from the
+  // start of the wait. A busy machine can take seconds from a loaded document to its first frame (seen
+  // beside two busy processes: 3.6 s); a page of another origin, which has no bridge, never signals. A slow network or a busy machine keeps the loading window up
   // longer instead of uncovering a blank window; a page that never loads does not hold it forever.
   std::chrono::steady_clock::duration while_loading = std::chrono::seconds(20);
   std::chrono::steady_clock::duration loading_check = std::chrono::milliseconds(250);
@@ -45,6 +47,9 @@ class PaintWatch {
   // A "painted" signal from `document_url`. False (drop it) for a window that was never on screen, and for
   // a document of another origin than the window's own.
   bool painted(WindowId id, std::string_view document_url);
+  // Whether a "painted" signal from `document_url` would count for the window: the page has the bridge and
+  // will send one once it has painted.
+  bool signals_from(WindowId id, std::string_view document_url) const;
   // The wait that `round` started has run out without a signal. True when the window was still waiting:
   // the shell then stops waiting for it.
   bool give_up(WindowId id, unsigned round);

@@ -77,9 +77,20 @@ TEST(Coordination, LaterSignalsOfAWindowOnScreenReachTheBackendEachTime) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "close splashscreen"), 1);
 }
 
+// Short waits for signals that never come, looked at again every 10 ms.
+shell::detail::PaintWaits waits_while_loading(std::chrono::steady_clock::duration while_loading,
+                                              std::chrono::steady_clock::duration after_load) {
+  using namespace std::chrono_literals;
+  shell::detail::PaintWaits waits{50ms, 50ms};
+  waits.loading_check = 10ms;
+  waits.while_loading = while_loading;
+  waits.after_load = after_load;
+  return waits;
+}
+
 TEST(Coordination, PagesThatNeverSignalHoldNothingForEver) {
   using namespace std::chrono_literals;
-  HeadlessApp app(two_window_context(), shell::detail::PaintWaits{50ms, 50ms});
+  HeadlessApp app(two_window_context(), waits_while_loading(300ms, 50ms));
   hand_over(app);
   for (int i = 0; i < 1000 && !contains(app.backend().journal(), "close splashscreen"); ++i) {
     std::this_thread::sleep_for(10ms);
@@ -111,17 +122,6 @@ TEST(Coordination, MainsPageLoadsOnceTheLoadingWindowHasPaintedOrAfterAWhile) {
   }
 }
 
-// Short waits for signals that never come, looked at again every 10 ms while main's page is loading.
-shell::detail::PaintWaits waits_while_loading(std::chrono::steady_clock::duration while_loading,
-                                              std::chrono::steady_clock::duration after_load) {
-  using namespace std::chrono_literals;
-  shell::detail::PaintWaits waits{50ms, 50ms};
-  waits.loading_check = 10ms;
-  waits.while_loading = while_loading;
-  waits.after_load = after_load;
-  return waits;
-}
-
 bool loading_window_closes_within_10s(HeadlessApp& app) {
   using namespace std::chrono_literals;
   for (int i = 0; i < 1000 && !contains(app.backend().journal(), "close splashscreen"); ++i) {
@@ -130,11 +130,23 @@ bool loading_window_closes_within_10s(HeadlessApp& app) {
   return contains(app.backend().journal(), "close splashscreen");
 }
 
+TEST(Coordination, APageOfTheWindowsOwnOriginIsWaitedForPastTheLimitUntilItSignals) {
+  using namespace std::chrono_literals;
+  HeadlessApp app(two_window_context(), waits_while_loading(1h, 50ms));
+  hand_over(app);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(contains(app.backend().journal(), "close splashscreen")) << "gave up on a page that will still signal";
+  app.paint("main");
+  EXPECT_TRUE(loading_window_closes_within_10s(app));
+}
+
+// A page of another origin has no bridge and never signals: it is judged by its loading.
 TEST(Coordination, APageStillLoadingHoldsTheCloseUntilItHasLoadedAndHadItsMomentToPaint) {
   using namespace std::chrono_literals;
   HeadlessApp app(two_window_context(), waits_while_loading(1h, 1s));
   app.backend().set_loading("main", true);
   hand_over(app);
+  app.backend().page_moves_to("main", "https://sign-in.example/");
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(contains(app.backend().journal(), "close splashscreen")) << "closed over a page still loading";
   app.backend().set_loading("main", false);
