@@ -100,7 +100,7 @@ function instrument(options) {
     setTimeout(() => {
       log.pendingFrames--;
       callback(timestamp);
-      log.frames.push({ elapsed: timestamp - origin, pct: document.getElementById('pct').textContent });
+      log.frames.push({ elapsed: offset, pct: document.getElementById('pct').textContent });
     }, Math.max(0, Math.ceil(timestamp - now)));
     return k + 1;
   };
