@@ -5,13 +5,19 @@
 //
 // Oracle: the path is valid UTF-8, every key is "/" + non-empty components, and a request is answered 200
 // with the bytes stored under one of its keys, or 500.
+//
+// What each key holds is decompressed once for the oracle, the program's pages once for the whole run and
+// the corrupt value once per input: decoding a page is what an input costs most.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/assets/request_path.hpp"
 #include "finding.hpp"
@@ -30,7 +36,16 @@ bool is_utf8(const std::string& text) {
   }
 }
 
-void check_response(const shell::AssetTable& table, std::string_view url) {
+// Every key of a table with what find_asset gives for it (nothing for a value that is not one stream).
+using StoredPages = std::vector<std::pair<std::string_view, std::optional<std::vector<std::uint8_t>>>>;
+
+StoredPages stored_pages(const shell::AssetTable& table) {
+  StoredPages pages;
+  for (const auto& entry : table.entries) pages.emplace_back(entry.key, shell::find_asset(table, entry.key));
+  return pages;
+}
+
+void check_response(const shell::AssetTable& table, const StoredPages& pages, std::string_view url) {
   const auto answer = shell::serve_asset(table, url, "lumetra://localhost");
   FUZZ_EXPECT(answer.status == 200 || answer.status == 500, "a request is found or not");
   FUZZ_EXPECT(std::any_of(answer.headers.begin(), answer.headers.end(),
@@ -41,8 +56,9 @@ void check_response(const shell::AssetTable& table, std::string_view url) {
   if (answer.status != 200) return;
   bool stored = false;
   for (const auto& key : shell::detail::candidate_keys(shell::detail::request_path(url))) {
-    if (const auto bytes = shell::find_asset(table, key)) {
-      stored = *bytes == answer.body;
+    const auto page = std::find_if(pages.begin(), pages.end(), [&](const auto& entry) { return entry.first == key; });
+    if (page != pages.end() && page->second) {
+      stored = *page->second == answer.body;
       break;
     }
   }
@@ -64,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_EXPECT(key.find("//") == std::string::npos && (key.size() == 1 || key.back() != '/'),
                 "a key has no empty component");
   }
-  check_response(lumetra::generated::asset_table, url);
+  static const StoredPages program_pages = stored_pages(lumetra::generated::asset_table);
+  check_response(lumetra::generated::asset_table, program_pages, url);
 
   const shell::AssetEntry corrupt[] = {
       {"/corrupt", std::span(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size())}};
   const shell::AssetTable corrupt_table{corrupt, {}, {}};
-  (void)shell::find_asset(corrupt_table, "/corrupt");
-  check_response(corrupt_table, url);
+  check_response(corrupt_table, stored_pages(corrupt_table), url);
   return 0;
 }

@@ -66,23 +66,49 @@ class Harness {
                                       answers->envelopes.push_back(std::move(envelope));
                                       answers->arrived.notify_all();
                                     });
-    run_->drain();
     if (answer_due) {
       std::unique_lock guard(answers->lock);
       answers->arrived.wait_for(guard, std::chrono::seconds(10), [&] { return !answers->envelopes.empty(); });
     }
-    // A second answer would be posted to the UI thread as the first was.
-    run_->drain();
+    settle();
     std::lock_guard guard(answers->lock);
     return answers->envelopes;
   }
 
  private:
+  // Waits until the UI thread has run what was posted so far and then what that posted in turn (an answer
+  // is posted to the UI thread from wherever it was given). One round trip between the threads per input:
+  // the second step is posted by the UI thread to itself. A step holds a pointer and a number, which
+  // std::function keeps without allocating, and what it signals lives as long as the harness: nothing is
+  // freed on the UI thread after the wait ends, which libFuzzer would take for a possible leak and check the
+  // whole heap for, input after input.
+  void settle() {
+    const std::uint64_t round = ++settle_rounds_;
+    // The loop never ends here (no input can close a window): a step it dropped would hang, a timeout.
+    FUZZ_EXPECT(run_->backend().post([this, round] {
+      if (!run_->backend().post([this, round] { settled(round); })) settled(round);
+    }), "the event loop runs");
+    std::unique_lock guard(settle_lock_);
+    settle_arrived_.wait(guard, [&] { return settled_round_ == round; });
+  }
+
+  void settled(std::uint64_t round) {
+    {
+      std::lock_guard guard(settle_lock_);
+      settled_round_ = round;
+    }
+    settle_arrived_.notify_one();
+  }
+
   struct Answers {
     std::mutex lock;
     std::condition_variable arrived;
     std::vector<std::string> envelopes;
   };
+  std::mutex settle_lock_;
+  std::condition_variable settle_arrived_;
+  std::uint64_t settle_rounds_ = 0;
+  std::uint64_t settled_round_ = 0;
   std::unique_ptr<shell::testing::HeadlessRun> run_;
   shell::WindowId main_ = 0;
   shell::WindowId loading_ = 0;
