@@ -33,7 +33,7 @@ function standInHandler() {
   };
 }
 
-async function open(pageScript) {
+async function open(pageScript, handler = standInHandler) {
   const context = await browser.newContext();
   const body = `<!DOCTYPE html><html><body><p>page</p><script>${pageScript}</script></body></html>`;
   await context.route('**/*', (route) =>
@@ -41,7 +41,7 @@ async function open(pageScript) {
       ? route.fulfill({ status: 200, contentType: 'text/html', body })
       : route.abort('internetdisconnected'));
   const page = await context.newPage();
-  await page.addInitScript(standInHandler);
+  await page.addInitScript(handler);
   await page.addInitScript({ content: `${bridgeSource}(${JSON.stringify(key)}, "webkit", null);` });
   await page.goto(pageUrl, { waitUntil: 'load' });
   // Frames run on their own in the headless browser: give the two frames after load, and more, time.
@@ -103,6 +103,77 @@ test('a page cannot make the bridge send another "painted" signal', async (t) =>
         const posted = await page.evaluate(() => window.__posted.filter((m) => !('signal' in m)));
         assert.ok(posted.every((m) => typeof m.cmd === 'string' && !('signal' in m)), JSON.stringify(posted));
         assert.deepEqual(Object.keys(await page.evaluate(() => window.lumetra.core)), ['invoke']);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+// Runs before the bridge: a message handler that answers each call a moment later with its payload's `n`,
+// and counts the calls it holds.
+function answeringHandler() {
+  window.__held = 0;
+  window.__mostHeld = 0;
+  window.__posted = [];
+  const postMessage = (message) => {
+    if ('signal' in message) return Promise.resolve(undefined);
+    window.__posted.push(message);
+    window.__held += 1;
+    window.__mostHeld = Math.max(window.__mostHeld, window.__held);
+    return new Promise((answer) => setTimeout(() => {
+      window.__held -= 1;
+      answer({ ok: message.payload.n });
+    }, 0));
+  };
+  window.webkit = { messageHandlers: { lumetra: { postMessage } } };
+}
+
+test('calls made all at once reach the shell a few at a time, and each gets its own answer', async () => {
+  const { context, page } = await open('', answeringHandler);
+  try {
+    const result = await page.evaluate(async () => {
+      const calls = Array.from({ length: 5000 }, (_, n) => window.lumetra.core.invoke('greet', { n }));
+      const answers = await Promise.all(calls);
+      return { inOrder: answers.every((answer, n) => answer === n), posted: window.__posted.length, mostHeld: window.__mostHeld };
+    });
+    assert.deepEqual(result, { inOrder: true, posted: 5000, mostHeld: 64 });
+  } finally {
+    await context.close();
+  }
+});
+
+test("a call over the shell's bounds is refused before it is sent", async (t) => {
+  // The call itself is the first level: a payload nested 127 deep makes a message 128 deep.
+  const tooDeep = 'invalid args for command greet: JSON nested deeper than 128 levels';
+  const tooLarge = 'invalid args for command greet: message larger than 8 MiB';
+  const cases = [
+    { name: 'nested to the bound', payload: 'nested(127)', refusal: null },
+    { name: 'nested one level over', payload: 'nested(128)', refusal: tooDeep },
+    { name: 'nested 100,000 levels', payload: 'nested(100000)', refusal: tooDeep },
+    { name: 'a cycle', payload: '(() => { const p = { n: 0 }; p.self = p; return p; })()', refusal: tooDeep },
+    { name: 'a 1 MiB name', payload: '({ n: 0, name: "x".repeat(1 << 20) })', refusal: null },
+    { name: 'a name over 8 MiB', payload: '({ n: 0, name: "x".repeat((8 << 20) + 1) })', refusal: tooLarge },
+    { name: 'bytes whose text is over 8 MiB', payload: 'new Uint8Array((6 << 20) + 1)', refusal: tooLarge },
+  ];
+  for (const { name, payload, refusal } of cases) {
+    await t.test(name, async () => {
+      const { context, page } = await open('', answeringHandler);
+      try {
+        const outcome = await page.evaluate(async (source) => {
+          const nested = (levels) => {
+            let value = { n: 0 };
+            for (let level = 1; level < levels; level += 1) value = { n: 0, inner: value };
+            return value;
+          };
+          const args = eval(source);
+          try {
+            return { ok: await window.lumetra.core.invoke('greet', args), posted: window.__posted.length };
+          } catch (error) {
+            return { err: String(error), posted: window.__posted.length };
+          }
+        }, payload);
+        assert.deepEqual(outcome, refusal ? { err: refusal, posted: 0 } : { ok: 0, posted: 1 });
       } finally {
         await context.close();
       }

@@ -111,17 +111,102 @@
     return btoa(binary);
   }
 
+  // The shell reads no message nested deeper, or longer, than this. A call over a bound is refused here,
+  // before it is sent: the engine would copy a deeper one recursively (tens of thousands of levels end its
+  // web process), and a huge one would hold up the thread that draws the windows while it is copied.
+  const maxNesting = 128;
+  const maxMessageBytes = 8 * 1024 * 1024;
+
+  // Why the shell would refuse `message`, or null. Without recursion; it stops at the nesting bound, so a
+  // cyclic value counts as too deep. Strings are counted by their length, which their JSON text is at least.
+  function overBound(message) {
+    const tooLarge = `message larger than ${maxMessageBytes >> 20} MiB`;
+    const pending = [[message, 1]];
+    let bytes = 0;
+    while (pending.length > 0) {
+      const [current, depth] = pending.pop();
+      if (typeof current === "string") {
+        bytes += current.length;
+      }
+      if (current === null || typeof current !== "object") {
+        continue;
+      }
+      if (depth > maxNesting) {
+        return `JSON nested deeper than ${maxNesting} levels`;
+      }
+      for (const [name, member] of Object.entries(current)) {
+        bytes += name.length;
+        pending.push([member, depth + 1]);
+      }
+      if (bytes > maxMessageBytes) {
+        return tooLarge;
+      }
+    }
+    return bytes > maxMessageBytes ? tooLarge : null;
+  }
+
+  // Calls on their way to the shell, and calls waiting for one of those to be answered. However many calls
+  // a page makes at once, only a few are with the shell at a time: the windows' drawing runs on the thread
+  // that answers them and would otherwise wait behind all of them.
+  const maxInFlight = 64;
+  let inFlight = 0;
+  // First in, first out: taken from `next` on, the taken part dropped now and then (shift() would copy the
+  // whole queue at every call).
+  let queued = [];
+  let next = 0;
+
+  function sendNext() {
+    while (inFlight < maxInFlight && next < queued.length) {
+      const [message, settle, fail] = queued[next];
+      queued[next] = undefined;
+      next += 1;
+      if (next === queued.length) {
+        queued = [];
+        next = 0;
+      } else if (next >= 4096 && next * 2 >= queued.length) {
+        queued = queued.slice(next);
+        next = 0;
+      }
+      inFlight += 1;
+      send(message).then(
+        (answer) => {
+          inFlight -= 1;
+          sendNext();
+          settle(answer);
+        },
+        (error) => {
+          inFlight -= 1;
+          sendNext();
+          fail(error);
+        },
+      );
+    }
+  }
+
+  // Refused as the shell would refuse the call.
+  function refuse(message, reason) {
+    return Promise.reject(`invalid args for command ${message.cmd}: ${reason}`);
+  }
+
   function invoke(command, args) {
     const message = { key: bridgeKey, cmd: String(command) };
-    if (args instanceof ArrayBuffer) {
-      message.bytes = toBase64(new Uint8Array(args));
-    } else if (ArrayBuffer.isView(args)) {
-      message.bytes = toBase64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      const bytes = args instanceof ArrayBuffer ? new Uint8Array(args)
+        : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      // Base64 makes four characters of every three bytes.
+      if (Math.ceil(bytes.length / 3) * 4 > maxMessageBytes) {
+        return refuse(message, `message larger than ${maxMessageBytes >> 20} MiB`);
+      }
+      message.bytes = toBase64(bytes);
     } else {
       message.payload = args === undefined ? {} : args;
     }
+    const refusal = overBound(message);
+    if (refusal !== null) {
+      return refuse(message, refusal);
+    }
     return new Promise((resolve, reject) => {
-      send(message).then((answer) => {
+      const settle = (answer) => {
         // No answer: the shell dropped the call, which then stays pending.
         if (answer === undefined || answer === null || typeof answer !== "object") {
           return;
@@ -131,7 +216,9 @@
         } else {
           resolve(answer.ok);
         }
-      }, reject);
+      };
+      queued.push([message, settle, reject]);
+      sendNext();
     });
   }
 
