@@ -11,6 +11,7 @@
 
 #include "core/backend.hpp"
 #include "gtk/quit_signals.hpp"
+#include "gtk/script_reply.hpp"
 #include "gtk/single_instance.hpp"
 
 namespace shell::gtk {
@@ -40,6 +41,7 @@ class GtkBackend final : public detail::Backend {
   Platform platform() const override { return Platform::linux_gtk; }
 
   detail::BackendHost& host() { return *host_; }
+  ReplyQueue& replies() { return replies_; }
   // Called from a window's "destroy" handler.
   void forget_window(WindowId id);
   // The window, or null once it is gone: what timers and queued tasks look windows up with.
@@ -62,6 +64,7 @@ class GtkBackend final : public detail::Backend {
 
   detail::BackendHost* host_ = nullptr;
   SingleInstance instance_;
+  ReplyQueue replies_;
   QuitSignals quit_signals_;
   std::map<std::string, WebKitWebContext*> contexts_;
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
