@@ -37,7 +37,9 @@ class PageFlood(unittest.TestCase):
         cls.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-flood-")
         cls.display = Display()
         cls.remote = RemoteApp(directory=FLOOD_DIR)
-        cls.program = Program(BINARY, cls.display, cls.data_home)
+        # A small quarantine: the sanitizer's allocator keeps up to 256 MiB of freed memory otherwise, which
+        # after the flood's 16 MiB messages hides what the program itself hands back.
+        cls.program = Program(BINARY, cls.display, cls.data_home, sanitizer_options="quarantine_size_mb=16")
         cls.memory = ResidentSampler(cls.program.process.pid)
         try:
             reports = cls.remote.wait_for_reports(1, REPORT_TIMEOUT_S)

@@ -8,7 +8,7 @@ import signal
 import tempfile
 import unittest
 
-from harness.processes import web_processes
+from harness.processes import age_seconds, web_processes
 from harness.polling import poll
 from harness.program import Program
 from harness.remote import RemoteApp
@@ -20,6 +20,8 @@ LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
 # The offline page's yellow badge and purple button; neither the engine's error page nor the stand-in has both.
 OFFLINE_YELLOW, PURPLE = "FBBF24", "9955F0"
 GREETING = {"command": "greet", "ok": "Hello Ana from C++!"}
+# How long a web process has run before it is killed: well past its start on a busy machine.
+STARTED_S = 1.0
 
 
 class Recovery(unittest.TestCase):
@@ -52,8 +54,13 @@ class Recovery(unittest.TestCase):
         return main if main and not self.display.window(LOADING) else None
 
     def kill_web_processes(self, count):
-        """SIGKILL to the program's web processes once there are `count`; their pids."""
-        found = poll(lambda: (lambda pids: pids if len(pids) >= count else None)(web_processes(self.program.process.pid)), 30)
+        """SIGKILL to the program's web processes once there are `count`, each past its start; their pids.
+        The engine ends the whole program when a web process dies before its sandbox has handed over its
+        process id (in the first moments of its life): that is no crash a page can cause."""
+        def started():
+            pids = web_processes(self.program.process.pid)
+            return pids if len(pids) >= count and all(age_seconds(pid) >= STARTED_S for pid in pids) else None
+        found = poll(started, 30)
         self.assertIsNotNone(found, f"the program never had {count} web processes")
         for pid in found:
             os.kill(pid, signal.SIGKILL)

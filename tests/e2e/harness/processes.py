@@ -1,5 +1,6 @@
 """The engine's helper processes of a program, found through /proc."""
 
+import os
 import pathlib
 
 
@@ -34,3 +35,14 @@ def web_processes(pid):
     """The WebKit web content processes below `pid` (the network process is not one of them)."""
     # comm is cut at 15 characters: "WebKitWebProces".
     return [p for p in descendants(pid) if _name(p).startswith("WebKitWebProces")]
+
+
+def age_seconds(pid):
+    """How long process `pid` has run, or 0 when it is gone."""
+    try:
+        # The start time is the 22nd field, counted after the name, which may hold spaces.
+        fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        uptime = float(pathlib.Path("/proc/uptime").read_text().split()[0])
+    except (OSError, IndexError, ValueError):
+        return 0.0
+    return uptime - int(fields[19]) / os.sysconf("SC_CLK_TCK")

@@ -8,7 +8,7 @@ import time
 
 
 class Program:
-    def __init__(self, binary, display, data_home):
+    def __init__(self, binary, display, data_home, sanitizer_options=""):
         env = display.env()
         # Only the data folder is the test's own: a fresh cache folder would make Mesa compile the
         # engine's shaders from scratch on every start, which can hold the first paint for seconds.
@@ -17,7 +17,8 @@ class Program:
         # second start meets the first, while tests that run side by side never meet.
         env["XDG_RUNTIME_DIR"] = os.path.join(data_home, "runtime")
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-        env["ASAN_OPTIONS"] = "detect_leaks=0"  # the GTK and WebKit libraries keep what they allocate
+        # The GTK and WebKit libraries keep what they allocate.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, ["detect_leaks=0", sanitizer_options]))
         # An empty working folder: the program must need nothing beside itself.
         self.folder = tempfile.mkdtemp(prefix="lumetra-cwd-")
         # Output goes to a file: an unread pipe fills up and blocks whoever writes to it, the engine's
