@@ -106,6 +106,9 @@ def main():
     parser.add_argument("binary", type=lambda path: str(pathlib.Path(path).resolve()),
                         help="the program, built against http://127.0.0.1:47810/")
     parser.add_argument("--starts", type=int, default=50, help="starts in each batch (default 50)")
+    parser.add_argument("--batches", default="quiet,busy",
+                        help="which batches to run: quiet (the machine as it is), busy (two busy loops), or both "
+                             "(default)")
     parser.add_argument("--out", type=pathlib.Path, default=pathlib.Path("out/soak"),
                         help="folder for the figures and for what failed starts left behind")
     args = parser.parse_args()
@@ -116,7 +119,10 @@ def main():
     cache.mkdir(exist_ok=True)
     batches = {}
     began = time.monotonic()
-    for name, busy in (("machine as it is", 0), ("two busy loops", 2)):
+    chosen = set(args.batches.split(","))
+    for key, name, busy in (("quiet", "machine as it is", 0), ("busy", "two busy loops", 2)):
+        if key not in chosen:
+            continue
         failures = args.out / name.replace(" ", "-")
         failures.mkdir(exist_ok=True)
         batches[name] = run_batch(name, args.binary, args.starts, busy, failures, str(cache))
