@@ -57,7 +57,8 @@ class Harness {
   }
 
   // Every answer the message got once the UI thread has handled it; a command that answers from the worker
-  // pool (set_complete) is waited for when an answer is due.
+  // pool (set_complete) is waited for when an answer is due, for long: at idle priority on a busy machine a
+  // thread can wait many seconds to run. An answer that never comes is a hang libFuzzer reports.
   std::vector<std::string> deliver(bool from_loading, std::string url, std::string message, bool answer_due) {
     auto answers = std::make_shared<Answers>();
     run_->backend().deliver_message(from_loading ? loading_ : main_, std::move(url), std::move(message),
@@ -68,7 +69,7 @@ class Harness {
                                     });
     if (answer_due) {
       std::unique_lock guard(answers->lock);
-      answers->arrived.wait_for(guard, std::chrono::seconds(10), [&] { return !answers->envelopes.empty(); });
+      answers->arrived.wait_for(guard, std::chrono::minutes(10), [&] { return !answers->envelopes.empty(); });
     }
     settle();
     std::lock_guard guard(answers->lock);
