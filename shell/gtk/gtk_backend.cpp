@@ -162,6 +162,12 @@ Result<void> GtkBackend::show_window(WindowId id) {
   NativeWindow& native = *found->second;
   // Mapping without presenting: the hand-over does not take the keyboard focus on its own.
   gtk_window_set_focus_on_map(GTK_WINDOW(native.window), FALSE);
+  // A window still waiting on its stage for its first paint goes on screen now, as far as it has got: the
+  // window shown here goes beneath it and must not appear over nothing (seen on a first start beside two
+  // busy processes, the loading page's first frame still to come when main was shown).
+  for (const auto& [other, waiting] : windows_) {
+    if (other != id && waiting->visible_when_painted && waiting->stage) leave_stage(*waiting);
+  }
   NativeWindow* above = detail::wait_for_paint ? window_on_screen(id) : nullptr;
   if (above) place_beneath(native, *above);
   if (native.stage) {

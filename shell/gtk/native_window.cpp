@@ -218,6 +218,7 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
   if (detail::wait_for_paint) {
     // Visible or hidden, the page renders on the stage until its window goes on screen.
     stage_content(native, logical(config.width), logical(config.height));
+    native.visible_when_painted = config.visible;
   } else {
     gtk_container_add(GTK_CONTAINER(native.content), GTK_WIDGET(view));
     if (config.visible) gtk_widget_show(native.window);

@@ -25,6 +25,8 @@ struct NativeWindow {
   GtkWidget* stage = nullptr;
   // The page has painted and leaves the stage once the stage has drawn it.
   bool leaving_stage = false;
+  // Created visible: the window goes on screen once its page has painted on the stage.
+  bool visible_when_painted = false;
   // The page has painted: its next frame reaches the screen at the view's next draw.
   bool frame_due = false;
   // The URL of the document the view has committed to. Bridge calls are attributed to it, since WebKit's

@@ -1,5 +1,7 @@
 #include "gtk/window_stage.hpp"
 
+#include <gdk/gdkx.h>
+
 #include "gtk/gtk_backend.hpp"
 
 namespace shell::gtk {
@@ -76,6 +78,16 @@ void picture_as_background(GtkWidget* window, GtkWidget* view, cairo_surface_t* 
   if (pattern) cairo_pattern_destroy(pattern);
 }
 
+// Once uncovered, the window has no background of its own on the X server: a part of it that another window
+// stops covering (the loading window closing above it) keeps that window's last picture until the toolkit
+// draws it, instead of being filled with a plain colour first (seen beside two busy processes: main one colour
+// for 30 to 80 ms after the loading window had gone).
+void no_server_background(GtkWidget* window) {
+  GdkWindow* surface = gtk_widget_get_window(window);
+  if (!surface || !GDK_IS_X11_WINDOW(surface)) return;
+  XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(surface), None);
+}
+
 gboolean on_stage_damage(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
   if (!native->leaving_stage) return FALSE;
@@ -148,6 +160,7 @@ void uncover(NativeWindow& native) {
   if (!native.cover_image) return;
   gtk_widget_hide(native.cover);
   picture_as_background(native.window, GTK_WIDGET(native.view), nullptr);
+  no_server_background(native.window);
   cairo_surface_destroy(native.cover_image);
   native.cover_image = nullptr;
   native.backend->return_memory_soon();
