@@ -35,8 +35,8 @@ void on_destroy(GtkWidget*, gpointer data) noexcept {
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
-  auto* native = static_cast<NativeWindow*>(data);
   if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* native = static_cast<NativeWindow*>(data);
   const char* uri = webkit_web_view_get_uri(view);
   native->committed_url = uri ? uri : "";
 }
@@ -65,8 +65,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     // Read in place: the core parses the engine's own text once and copies none of it.
     const std::unique_ptr<char, decltype(&g_free)> json(jsc_value_to_json(message, 0), g_free);
     if (!json) return TRUE;
-    native->backend->host().on_page_message(native->id, native->committed_url, json.get(),
-                                            std::make_unique<ScriptReply>(reply, jsc_value_get_context(message), native->backend->replies()));
+    auto answer = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message), native->backend->replies());
+    native->backend->host().on_page_message(native->id, native->committed_url, json.get(), std::move(answer));
   } catch (const std::exception& error) {
     log_line(std::string("bridge message failed: ") + error.what());
   }

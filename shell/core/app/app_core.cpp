@@ -247,9 +247,9 @@ void AppCore::give_up_unless_paint_coming(PaintWait wait) {
   if (!paint_watch_.waiting(wait.id, wait.round)) return;
   const auto now = std::chrono::steady_clock::now();
   if (backend_->page_loading(wait.id) || paint_watch_.signals_from(wait.id, backend_->current_url(wait.id))) {
-    wait.loading_until = now + paint_waits_.after_load;
+    wait.coming_until = now + paint_waits_.after_load;
   }
-  const auto until = std::max(wait.limit_at, std::min(wait.loading_until, wait.started + paint_waits_.while_loading));
+  const auto until = std::max(wait.limit_at, std::min(wait.coming_until, wait.started + paint_waits_.while_loading));
   if (now < until) {
     return wake_at(std::min(now + paint_waits_.loading_check, until), [this, wait] { give_up_unless_paint_coming(wait); });
   }

@@ -99,13 +99,13 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void watch_paint(WindowId id, std::chrono::steady_clock::duration limit);
   void release_held_loads();
   // One wait for a window's "painted" signal: which round of it, when it began, when its limit runs out, and
-  // until when the page's loading extends it.
+  // until when a signal that is still to come (a page that loads or will signal) extends it.
   struct PaintWait {
     WindowId id;
     unsigned round;
     std::chrono::steady_clock::time_point started;
     std::chrono::steady_clock::time_point limit_at;
-    std::chrono::steady_clock::time_point loading_until;
+    std::chrono::steady_clock::time_point coming_until;
   };
   void give_up_unless_paint_coming(PaintWait wait);
   void wake_at(std::chrono::steady_clock::time_point when, std::function<void()> task);

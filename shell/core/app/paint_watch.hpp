@@ -24,8 +24,9 @@ struct PaintWaits {
   // window's own origin), or while it loads, and for `after_load` after either was last seen (its first
   // frame follows its document's). Looked at every `loading_check`, for at most `while_loading` from the
   // start of the wait. A busy machine can take seconds from a loaded document to its first frame (seen
-  // beside two busy processes: 3.6 s); a page of another origin, which has no bridge, never signals. A slow network or a busy machine keeps the loading window up
-  // longer instead of uncovering a blank window; a page that never loads does not hold it forever.
+  // beside two busy processes: 3.6 s); a page of another origin, which has no bridge, never signals. A slow
+  // network or a busy machine keeps the loading window up longer instead of uncovering a blank window; a
+  // page that never loads does not hold it forever.
   std::chrono::steady_clock::duration while_loading = std::chrono::seconds(20);
   std::chrono::steady_clock::duration loading_check = std::chrono::milliseconds(250);
   std::chrono::steady_clock::duration after_load = std::chrono::seconds(1);
