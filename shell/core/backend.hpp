@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bridge/page_scripts.hpp"
 #include "core/policy/navigation_guard.hpp"
 #include "shell/app_config.hpp"
 #include "shell/assets.hpp"
@@ -75,8 +76,8 @@ class BackendHost {
   // `use_https`: the window addresses local pages with https (Windows only; Linux has one origin).
   virtual AssetResponse serve_asset(std::string_view request_url, bool use_https) = 0;
 
-  // The scripts added to every top-level document before its own scripts, in order.
-  virtual const std::vector<std::string>& page_scripts() const = 0;
+  // The scripts added to every top-level document before its own scripts, in order, each in its world.
+  virtual const std::vector<PageScript>& page_scripts() const = 0;
 
   // The system asked the whole program to end: a signal, the end of the session, a close from outside.
   virtual void on_quit_requested() = 0;

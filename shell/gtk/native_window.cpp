@@ -144,7 +144,14 @@ void apply_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
   g_bytes_unref(bytes);
 }
 
-WebKitUserContentManager* make_content_manager(const std::vector<std::string>& scripts, const std::string& start_url) {
+// The shell's script world: the bridge's end with the key and the message handler live there, out of reach
+// of the page's scripts, which share only the document with it. A page that could post to the handler
+// itself would make this thread (which draws every window) read whatever it posted before the key was even
+// looked at: 16 MiB or a value nested thousands deep each held it up for 90 to 220 ms.
+constexpr const char* shell_world = "lumetra";
+
+WebKitUserContentManager* make_content_manager(const std::vector<detail::PageScript>& scripts,
+                                               const std::string& start_url) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   // Only documents that the bridge belongs to get the scripts (and with them the bridge key).
   const std::vector<std::string> patterns = bridge_url_patterns(start_url);
@@ -154,14 +161,17 @@ WebKitUserContentManager* make_content_manager(const std::vector<std::string>& s
   // Top-level documents only: WebKit's message signal names no frame, so a frame's call could not be told
   // apart from its page's. Frames get no bridge, and without the key their messages are dropped anyway.
   for (const auto& source : scripts) {
-    const std::string scoped = detail::scoped_to_window(source, Platform::linux_gtk, start_url);
+    const std::string scoped = detail::scoped_to_window(source.source, Platform::linux_gtk, start_url);
+    constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto when = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
     WebKitUserScript* script =
-        webkit_user_script_new(scoped.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
+        source.world == detail::ScriptWorld::shell
+            ? webkit_user_script_new_for_world(scoped.c_str(), frames, when, shell_world, allow.data(), nullptr)
+            : webkit_user_script_new(scoped.c_str(), frames, when, allow.data(), nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "lumetra", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "lumetra", shell_world);
   return content;
 }
 

@@ -238,7 +238,7 @@ void WebView::add_scripts_then_navigate() {
           }
           return S_OK;
         });
-    const std::string scoped = detail::scoped_to_window(script, Platform::windows, setup_.start_url);
+    const std::string scoped = detail::scoped_to_window(script.source, Platform::windows, setup_.start_url);
     if (const HRESULT started = page_->AddScriptToExecuteOnDocumentCreated(top_level_only(scoped).c_str(), added.get());
         FAILED(started)) {
       *failed = true;

@@ -1,9 +1,11 @@
 """A hostile remote page (tests/e2e/remote_flood) floods the bridge as soon as it loads: 100,000 greet calls
-without awaiting, 10,000 malformed messages straight to the engine's channel (wrong types, missing members,
-unknown commands, 16 MiB, text that is no valid Unicode, nesting 100,000 deep, odd call ids, wrong keys) and
-hostile calls with the right key. The program lives, every call with the right key gets its one answer, and
-nothing else gets any. How fast, how smooth and how much memory are the benchmark's (bench/flood): timings
-are never judged here, and memory only loosely, since the sanitizer build's allocator holds freed memory."""
+without awaiting, 10,000 malformed messages (wrong types, missing members, unknown commands, 16 MiB, text that
+is no valid Unicode, nesting 100,000 deep, odd call ids, wrong keys) across to the shell's script world, where
+the bridge's calls go, hostile calls through the bridge and calls of its own across, over the shell's bounds.
+The page cannot reach the engine's channel itself. The program lives, every call through the bridge gets its
+one answer, each over-bound call of its own a refusal, and nothing else gets any. How fast, how smooth and how
+much memory are the benchmark's (bench/flood): timings are never judged here, and memory only loosely, since
+the sanitizer build's allocator holds freed memory."""
 
 import json
 import os
@@ -89,12 +91,17 @@ class PageFlood(unittest.TestCase):
         self.assertEqual(self.report["wrong"], [])
         self.assertEqual(self.report["greeted"], GREETS)
 
-    def test_nothing_without_the_key_gets_an_answer(self):
-        self.assertEqual(self.report["rawSent"] + self.report["refusedByEngine"], 10000)
-        self.assertEqual((self.report["rawAnsweredCount"], self.report["rawAnswered"]), (0, []))
-        # Dropped messages come back empty. The engine itself may never deliver a value it cannot pass on (one
-        # nested 100,000 deep); those few are neither dropped nor answered.
-        self.assertGreaterEqual(self.report["rawDropped"], self.report["rawSent"] - 10)
+    def test_the_page_cannot_reach_the_engines_channel(self):
+        self.assertEqual(self.report["channel"], "undefined")
+
+    def test_nothing_but_the_calls_gets_an_answer(self):
+        # Each malformed message went as it is and, where the page's JSON could write it, as text.
+        self.assertGreaterEqual(self.report["rawSent"], 10000)
+        # Every call the bridge sent across got one answer, and no malformed message any.
+        self.assertEqual(self.report["answered"], self.report["crossed"])
+        self.assertGreaterEqual(self.report["crossed"], GREETS)
+        too_deep = "invalid args for command greet: JSON nested deeper than 128 levels"
+        self.assertEqual(self.report["ownAnswers"], [{"n": 1, "err": too_deep}, {"n": 2, "err": too_deep}])
 
     def test_hostile_calls_with_the_key_get_one_answer_each(self):
         missing_name = {"err": "invalid args `name` for command `greet`: command greet missing required key name"}
@@ -120,12 +127,14 @@ class PageFlood(unittest.TestCase):
         ])
 
     def test_memory_is_handed_back_after_the_flood(self):
-        # Loose on purpose: the sanitizer build's allocator keeps freed memory in quarantine and the engine keeps
-        # caches of its own, so this only catches memory kept for every call (a leak of 100,000 calls' worth).
-        # The benchmark (bench/flood) has the figures.
-        before, peak, after = (self.figures[k] for k in ("rss_kib_before", "rss_kib_peak", "rss_kib_after"))
+        # Loose on purpose: the sanitizer build's allocator keeps freed memory in quarantine (16 MiB here) and
+        # small freed blocks for reuse, and the engine keeps caches of its own, so this only catches memory kept
+        # for every call: a leak of 100,000 calls' worth, over 1.3 KiB each. Measured against the memory before
+        # the flood, not its peak: nothing the page sends makes this process copy a large value any more, so the
+        # peak is no yardstick. The benchmark (bench/flood) has the figures.
+        before, after = (self.figures[k] for k in ("rss_kib_before", "rss_kib_after"))
         self.assertIsNotNone(before)
-        self.assertLess(after - before, (peak - before) * 0.75, self.figures)
+        self.assertLess(after - before, 128 * 1024, self.figures)
 
 
 if __name__ == "__main__":

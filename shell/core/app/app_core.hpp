@@ -71,7 +71,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void on_web_process_ended(WindowId window, WebProcessEnd why) override;
   void on_load_failed(WindowId window, std::string_view url, LoadFailure why) override;
   AssetResponse serve_asset(std::string_view request_url, bool use_https) override;
-  const std::vector<std::string>& page_scripts() const override { return page_scripts_; }
+  const std::vector<PageScript>& page_scripts() const override { return page_scripts_; }
   void on_quit_requested() override;
   void on_activation_requested() override;
   bool is_bridge_key(std::string_view key) const override;
@@ -131,7 +131,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   Runtime runtime_;
 
   std::string bridge_key_;
-  std::vector<std::string> page_scripts_;
+  std::vector<PageScript> page_scripts_;
 
   mutable std::mutex windows_mutex_;
   std::map<WindowId, WindowRecord> windows_;

@@ -1,12 +1,9 @@
-// The command bridge, added to every top-level document before the page's own scripts.
-// It is called once with this launch's bridge key, the name of the engine's message transport and a
-// function that adds the shell's script interfaces, and defines window.lumetra with
-// core.invoke(command, args) -> Promise.
-(function (bridgeKey, transportName, addMembers) {
+// The shell's end of the command bridge: this launch's key, the engine's message transport, the "painted"
+// signal and the number of calls with the shell at a time. On Linux it runs in a script world of its own,
+// where a page can neither read the key nor reach the transport; on Windows it runs in the page's world.
+// Called once with the key and the name of the transport; returns send(call) (below).
+(function (bridgeKey, transportName) {
   "use strict";
-  if (Object.prototype.hasOwnProperty.call(window, "lumetra")) {
-    return;
-  }
 
   // The transports are captured now, before any page script can replace them. Each has `call`, which
   // waits for the shell's answer, and `notify`, which sends a message that gets none.
@@ -49,7 +46,7 @@
   }
 
   const transport = transportName === "webview2" ? webview2Transport() : webkitTransport();
-  const send = transport.call;
+  const post = transport.call;
 
   // "painted": two animation frames after the document became visible, the first frame with the page on
   // screen has been drawn. The shell holds a window back, or keeps another window over it, until then.
@@ -103,48 +100,6 @@
     }
   })();
 
-  function toBase64(bytes) {
-    let binary = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) {
-      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    }
-    return btoa(binary);
-  }
-
-  // The shell reads no message nested deeper, or longer, than this. A call over a bound is refused here,
-  // before it is sent: the engine would copy a deeper one recursively (tens of thousands of levels end its
-  // web process), and a huge one would hold up the thread that draws the windows while it is copied.
-  const maxNesting = 128;
-  const maxMessageBytes = 8 * 1024 * 1024;
-
-  // Why the shell would refuse `message`, or null. Without recursion; it stops at the nesting bound, so a
-  // cyclic value counts as too deep. Strings are counted by their length, which their JSON text is at least.
-  function overBound(message) {
-    const tooLarge = `message larger than ${maxMessageBytes >> 20} MiB`;
-    const pending = [[message, 1]];
-    let bytes = 0;
-    while (pending.length > 0) {
-      const [current, depth] = pending.pop();
-      if (typeof current === "string") {
-        bytes += current.length;
-      }
-      if (current === null || typeof current !== "object") {
-        continue;
-      }
-      if (depth > maxNesting) {
-        return `JSON nested deeper than ${maxNesting} levels`;
-      }
-      for (const [name, member] of Object.entries(current)) {
-        bytes += name.length;
-        pending.push([member, depth + 1]);
-      }
-      if (bytes > maxMessageBytes) {
-        return tooLarge;
-      }
-    }
-    return bytes > maxMessageBytes ? tooLarge : null;
-  }
-
   // Calls on their way to the shell, and calls waiting for one of those to be answered. However many calls
   // a page makes at once, only a few are with the shell at a time: the windows' drawing runs on the thread
   // that answers them and would otherwise wait behind all of them.
@@ -168,7 +123,14 @@
         next = 0;
       }
       inFlight += 1;
-      send(message).then(
+      let answered;
+      try {
+        answered = post(message);
+      } catch (error) {
+        // The engine refused to carry the message: the call fails, and its place goes to the next.
+        answered = Promise.reject(error);
+      }
+      answered.then(
         (answer) => {
           inFlight -= 1;
           sendNext();
@@ -183,48 +145,19 @@
     }
   }
 
-  // Refused as the shell would refuse the call.
-  function refuse(message, reason) {
-    return Promise.reject(`invalid args for command ${message.cmd}: ${reason}`);
-  }
-
-  function invoke(command, args) {
-    const message = { key: bridgeKey, cmd: String(command) };
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      const bytes = args instanceof ArrayBuffer ? new Uint8Array(args)
-        : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      // Base64 makes four characters of every three bytes.
-      if (Math.ceil(bytes.length / 3) * 4 > maxMessageBytes) {
-        return refuse(message, `message larger than ${maxMessageBytes >> 20} MiB`);
-      }
-      message.bytes = toBase64(bytes);
+  // Sends {cmd, payload} or {cmd, bytes}, within the bounds (see bridge_bounds.js), with this launch's
+  // key. The promise settles with the shell's answer, {ok} or {err}, or with nothing when the shell dropped
+  // the call.
+  return function send(call) {
+    const message = { key: bridgeKey, cmd: call.cmd };
+    if (Object.prototype.hasOwnProperty.call(call, "bytes")) {
+      message.bytes = call.bytes;
     } else {
-      message.payload = args === undefined ? {} : args;
+      message.payload = call.payload;
     }
-    const refusal = overBound(message);
-    if (refusal !== null) {
-      return refuse(message, refusal);
-    }
-    return new Promise((resolve, reject) => {
-      const settle = (answer) => {
-        // No answer: the shell dropped the call, which then stays pending.
-        if (answer === undefined || answer === null || typeof answer !== "object") {
-          return;
-        }
-        if (Object.prototype.hasOwnProperty.call(answer, "err")) {
-          reject(answer.err);
-        } else {
-          resolve(answer.ok);
-        }
-      };
-      queued.push([message, settle, reject]);
+    return new Promise((settle, fail) => {
+      queued.push([message, settle, fail]);
       sendNext();
     });
-  }
-
-  const lumetra = { core: Object.freeze({ invoke }) };
-  if (typeof addMembers === "function") {
-    addMembers(lumetra);
-  }
-  Object.defineProperty(window, "lumetra", { value: lumetra, enumerable: true });
+  };
 })
