@@ -18,11 +18,12 @@ gboolean run_task(gpointer data) {
 
 void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
-// How long a close waits for a window beneath it to draw the frame its page reported painted (it comes a
-// frame or two after the signal; the limit is for a view that never draws again), and how long a cover
-// waits for that frame: a cover shows the page as it was, so taking it early is worse than keeping it.
-constexpr unsigned frame_limit_ms = 1000;
-constexpr unsigned uncover_limit_ms = 2000;
+// How long a window's cover, and a close that would uncover the window, wait for the frame its page reported
+// painted to be drawn. It usually comes a frame or two after the signal, but a busy machine can take longer
+// to bring a page that moved into its window back on screen; the limit is for a view that never draws again.
+// The cover shows the page as it was and the window above keeps animating, so waiting is better than
+// uncovering a view that has not drawn.
+constexpr unsigned frame_limit_ms = 4000;
 // A closed view's engine objects go a moment after its window.
 constexpr unsigned memory_return_delay_ms = 500;
 
@@ -201,10 +202,12 @@ void GtkBackend::page_painted(WindowId id) {
   if (!native) return;
   if (native->stage) return leave_stage_when_drawn(*native);
   native->frame_due = true;
-  // A view that does not draw again must not hold a close, or keep a cover, for long.
-  after(frame_limit_ms, [this] { close_waiting(true); });
-  after(uncover_limit_ms, [this, id] {
-    if (NativeWindow* window = find(id); window && window->frame_due) {
+  // A view that does not draw again must not hold a close, or keep a cover, for long. The limit is this
+  // window's own: another window's signal, earlier, must not cut its wait short (seen: the loading window's
+  // limit ran out 0.4 s after main's page had painted, and closed it over a main that had not drawn yet).
+  const unsigned round = ++native->frame_round;
+  after(frame_limit_ms, [this, id, round] {
+    if (NativeWindow* window = find(id); window && window->frame_due && window->frame_round == round) {
       window->frame_due = false;
       frame_drawn(id);
     }
@@ -217,7 +220,7 @@ void GtkBackend::paint_given_up(WindowId id) {
 
 void GtkBackend::frame_drawn(WindowId id) {
   if (NativeWindow* native = find(id)) uncover(*native);
-  close_waiting(false);
+  close_waiting();
 }
 
 bool GtkBackend::frame_due_on_screen(WindowId except) const {
@@ -227,13 +230,13 @@ bool GtkBackend::frame_due_on_screen(WindowId except) const {
   return false;
 }
 
-void GtkBackend::close_waiting(bool even_if_due) {
+void GtkBackend::close_waiting() {
   auto waiting = std::move(closes_waiting_);
   closes_waiting_.clear();
   for (const WindowId id : waiting) {
     const auto found = windows_.find(id);
     if (found == windows_.end()) continue;
-    if (!even_if_due && frame_due_on_screen(id)) {
+    if (frame_due_on_screen(id)) {
       closes_waiting_.push_back(id);
       continue;
     }

@@ -59,7 +59,7 @@ class GtkBackend final : public detail::Backend {
   bool frame_due_on_screen(WindowId except) const;
   NativeWindow* window_on_screen(WindowId except);
   void place_beneath(NativeWindow& native, NativeWindow& above);
-  void close_waiting(bool even_if_due);
+  void close_waiting();
   static gboolean run_posted(gpointer backend);
 
   detail::BackendHost* host_ = nullptr;

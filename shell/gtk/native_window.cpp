@@ -9,6 +9,7 @@
 #include "gtk/gtk_backend.hpp"
 #include "gtk/navigation_policy.hpp"
 #include "gtk/script_reply.hpp"
+#include "gtk/view_probe.hpp"
 #include "gtk/view_recovery.hpp"
 #include "gtk/window_stage.hpp"
 #include "shell/log.hpp"
@@ -73,10 +74,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   return TRUE;
 }
 
-// The first draw after the page reported painted puts that frame on screen.
-gboolean on_view_drawn(GtkWidget*, cairo_t*, gpointer data) noexcept {
+// The first draw after the page reported painted that shows the page puts that frame on screen.
+gboolean on_view_drawn(GtkWidget* view, cairo_t* cr, gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
   if (native->frame_due) {
+    if (!drew_more_than_one_colour(cr, gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view))) {
+      return FALSE;
+    }
     native->frame_due = false;
     GtkBackend* backend = native->backend;
     const WindowId id = native->id;

@@ -27,8 +27,10 @@ struct NativeWindow {
   bool leaving_stage = false;
   // Created visible: the window goes on screen once its page has painted on the stage.
   bool visible_when_painted = false;
-  // The page has painted: its next frame reaches the screen at the view's next draw.
+  // The page has painted: its next frame reaches the screen at the view's next draw. Each signal starts a
+  // new round of waiting for that draw; the limit of an earlier round does not end a later one.
   bool frame_due = false;
+  unsigned frame_round = 0;
   // The URL of the document the view has committed to. Bridge calls are attributed to it, since WebKit's
   // message signal does not say which document sent a message.
   std::string committed_url;

@@ -1,5 +1,6 @@
 #include "gtk/window_stage.hpp"
 
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 
 #include "gtk/gtk_backend.hpp"
@@ -48,34 +49,34 @@ void redraw_page(WebKitWebView* view) {
 }
 
 // The X server fills a window that has just been mapped with its background before the toolkit has drawn
-// anything in it: with the picture as that background, not even the first frame is empty. (GDK keeps
-// this for X surfaces only; the call is deprecated since GTK 3.22 but has no replacement in GTK 3.)
+// anything in it: with the picture as that background, not even the first frame is empty. It is set on the
+// X window itself, not as the toolkit's background: the toolkit starts each draw from its own background,
+// and a draw in which the view drew nothing must look blank, not like the picture (the window is uncovered
+// only after a draw that shows the page).
 void picture_as_background(GtkWidget* window, GtkWidget* view, cairo_surface_t* picture) {
   // Realised down to the view before the background is set: realising the children later, at the map,
   // maps them first without it.
   gtk_widget_realize(view);
   GdkWindow* surface_window = gtk_widget_get_window(window);
-  cairo_pattern_t* pattern = nullptr;
-  if (picture) {
-    cairo_surface_t* server_side = gdk_window_create_similar_surface(
-        surface_window, CAIRO_CONTENT_COLOR, cairo_image_surface_get_width(picture),
-        cairo_image_surface_get_height(picture));
-    cairo_t* cr = cairo_create(server_side);
-    cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    // Cairo may hold the upload back; the server must have the pixels before the window is mapped.
-    cairo_surface_flush(server_side);
-    pattern = cairo_pattern_create_for_surface(server_side);
-    cairo_surface_destroy(server_side);
-  }
   // GTK sets a window's background from its style whenever that changes (a window that takes the focus
   // changes its style), unless the application paints the window itself.
-  gtk_widget_set_app_paintable(window, pattern != nullptr);
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gdk_window_set_background_pattern(surface_window, pattern);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  if (pattern) cairo_pattern_destroy(pattern);
+  gtk_widget_set_app_paintable(window, picture != nullptr);
+  if (!picture || !GDK_IS_X11_WINDOW(surface_window)) return;
+  cairo_surface_t* server_side = gdk_window_create_similar_surface(
+      surface_window, CAIRO_CONTENT_COLOR, cairo_image_surface_get_width(picture),
+      cairo_image_surface_get_height(picture));
+  cairo_t* cr = cairo_create(server_side);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  // Cairo may hold the upload back; the server must have the pixels before the window is mapped.
+  cairo_surface_flush(server_side);
+  if (cairo_surface_get_type(server_side) == CAIRO_SURFACE_TYPE_XLIB) {
+    // The server keeps the pixmap for as long as the window uses it.
+    XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(surface_window), GDK_WINDOW_XID(surface_window),
+                               cairo_xlib_surface_get_drawable(server_side));
+  }
+  cairo_surface_destroy(server_side);
 }
 
 // Once uncovered, the window has no background of its own on the X server: a part of it that another window

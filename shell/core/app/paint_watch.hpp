@@ -18,16 +18,18 @@ struct PaintWaits {
   std::chrono::steady_clock::duration after_show = std::chrono::seconds(3);
   std::chrono::steady_clock::duration after_creation = std::chrono::seconds(3);
   // How long a close that would leave nothing of the program on screen, while it has a hidden window, gives
-  // a show asked for right after it to arrive (the hand-over asks for the close first, from a worker).
-  std::chrono::steady_clock::duration show_after_close = std::chrono::milliseconds(250);
+  // a show asked for right after it to arrive (the hand-over asks for the close first, from a worker). The
+  // worker can be held between the two requests on a busy machine (seen beside two busy processes: over
+  // 0.9 s, and the program was off screen until main drew); a close that no show follows is rare.
+  std::chrono::steady_clock::duration show_after_close = std::chrono::seconds(3);
   // Such a wait also lasts while a signal is still to come: while the page is one that sends it (of the
   // window's own origin), or while it loads, and for `after_load` after either was last seen (its first
   // frame follows its document's). Looked at every `loading_check`, for at most `while_loading` from the
   // start of the wait. A busy machine can take seconds from a loaded document to its first frame (seen
-  // beside two busy processes: 3.6 s); a page of another origin, which has no bridge, never signals. A slow
-  // network or a busy machine keeps the loading window up longer instead of uncovering a blank window; a
-  // page that never loads does not hold it forever.
-  std::chrono::steady_clock::duration while_loading = std::chrono::seconds(20);
+  // beside two busy processes: 3.6 s, and once over 20 s for the whole page); a page of another origin,
+  // which has no bridge, never signals. A slow network or a busy machine keeps the loading window up longer
+  // instead of uncovering a blank window; a page that never loads does not hold it forever.
+  std::chrono::steady_clock::duration while_loading = std::chrono::seconds(60);
   std::chrono::steady_clock::duration loading_check = std::chrono::milliseconds(250);
   std::chrono::steady_clock::duration after_load = std::chrono::seconds(1);
   // How long the pages of hidden windows wait at most for a visible window's first paint before they load.
