@@ -60,8 +60,8 @@ void picture_as_background(GtkWidget* window, GtkWidget* view, cairo_surface_t* 
   GdkWindow* surface_window = gtk_widget_get_window(window);
   // GTK sets a window's background from its style whenever that changes (a window that takes the focus
   // changes its style), unless the application paints the window itself.
-  gtk_widget_set_app_paintable(window, picture != nullptr);
-  if (!picture || !GDK_IS_X11_WINDOW(surface_window)) return;
+  gtk_widget_set_app_paintable(window, TRUE);
+  if (!GDK_IS_X11_WINDOW(surface_window)) return;
   cairo_surface_t* server_side = gdk_window_create_similar_surface(
       surface_window, CAIRO_CONTENT_COLOR, cairo_image_surface_get_width(picture),
       cairo_image_surface_get_height(picture));
@@ -84,6 +84,7 @@ void picture_as_background(GtkWidget* window, GtkWidget* view, cairo_surface_t* 
 // draws it, instead of being filled with a plain colour first (seen beside two busy processes: main one colour
 // for 30 to 80 ms after the loading window had gone).
 void no_server_background(GtkWidget* window) {
+  gtk_widget_set_app_paintable(window, FALSE);
   GdkWindow* surface = gtk_widget_get_window(window);
   if (!surface || !GDK_IS_X11_WINDOW(surface)) return;
   XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(surface), None);
@@ -160,7 +161,6 @@ void leave_stage(NativeWindow& native) {
 void uncover(NativeWindow& native) {
   if (!native.cover_image) return;
   gtk_widget_hide(native.cover);
-  picture_as_background(native.window, GTK_WIDGET(native.view), nullptr);
   no_server_background(native.window);
   cairo_surface_destroy(native.cover_image);
   native.cover_image = nullptr;
