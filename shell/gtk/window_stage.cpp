@@ -22,17 +22,23 @@ gboolean draw_cover(GtkWidget*, cairo_t* cr, gpointer data) noexcept {
   return TRUE;
 }
 
-// A copy of what the stage shows now, to cover the view while it draws afresh in its real window.
-cairo_surface_t* copy_stage(GtkWidget* stage) {
+// A copy of what the stage shows now, in the real window's own format, to cover the view while it draws
+// afresh there. Made on the X server: reading the stage's pixels back and sending them again took 80 to
+// 150 ms of a window's first appearance.
+cairo_surface_t* copy_stage(GtkWidget* stage, GtkWidget* window) {
   cairo_surface_t* picture = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(stage));
   if (!picture) return nullptr;
-  const int width = gtk_widget_get_allocated_width(stage);
-  const int height = gtk_widget_get_allocated_height(stage);
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  gtk_widget_realize(window);
+  cairo_surface_t* copy =
+      gdk_window_create_similar_surface(gtk_widget_get_window(window), CAIRO_CONTENT_COLOR,
+                                        gtk_widget_get_allocated_width(stage), gtk_widget_get_allocated_height(stage));
   cairo_t* cr = cairo_create(copy);
   cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_destroy(cr);
+  // Cairo may hold the copy back; the server must have made it before the window is mapped.
+  cairo_surface_flush(copy);
   return copy;
 }
 
@@ -53,30 +59,18 @@ void redraw_page(WebKitWebView* view) {
 // X window itself, not as the toolkit's background: the toolkit starts each draw from its own background,
 // and a draw in which the view drew nothing must look blank, not like the picture (the window is uncovered
 // only after a draw that shows the page).
-void picture_as_background(GtkWidget* window, GtkWidget* view, cairo_surface_t* picture) {
-  // Realised down to the view before the background is set: realising the children later, at the map,
+void picture_as_background(GtkWidget* window, GtkWidget* cover, cairo_surface_t* picture) {
+  // Realised down to the cover before the background is set: realising the children later, at the map,
   // maps them first without it.
-  gtk_widget_realize(view);
+  gtk_widget_realize(cover);
   GdkWindow* surface_window = gtk_widget_get_window(window);
   // GTK sets a window's background from its style whenever that changes (a window that takes the focus
   // changes its style), unless the application paints the window itself.
   gtk_widget_set_app_paintable(window, TRUE);
-  if (!GDK_IS_X11_WINDOW(surface_window)) return;
-  cairo_surface_t* server_side = gdk_window_create_similar_surface(
-      surface_window, CAIRO_CONTENT_COLOR, cairo_image_surface_get_width(picture),
-      cairo_image_surface_get_height(picture));
-  cairo_t* cr = cairo_create(server_side);
-  cairo_set_source_surface(cr, picture, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  // Cairo may hold the upload back; the server must have the pixels before the window is mapped.
-  cairo_surface_flush(server_side);
-  if (cairo_surface_get_type(server_side) == CAIRO_SURFACE_TYPE_XLIB) {
-    // The server keeps the pixmap for as long as the window uses it.
-    XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(surface_window), GDK_WINDOW_XID(surface_window),
-                               cairo_xlib_surface_get_drawable(server_side));
-  }
-  cairo_surface_destroy(server_side);
+  if (!GDK_IS_X11_WINDOW(surface_window) || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_XLIB) return;
+  // The picture is already on the server, in the window's format.
+  XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(surface_window), GDK_WINDOW_XID(surface_window),
+                             cairo_xlib_surface_get_drawable(picture));
 }
 
 // Once uncovered, the window has no background of its own on the X server: a part of it that another window
@@ -136,7 +130,15 @@ void leave_stage_when_drawn(NativeWindow& native) {
 void leave_stage(NativeWindow& native) {
   if (!native.stage) return;
   native.leaving_stage = false;
-  native.cover_image = copy_stage(native.stage);
+  native.cover_image = copy_stage(native.stage, native.window);
+  if (native.cover_image) {
+    gtk_widget_show(native.cover);
+    picture_as_background(native.window, native.cover, native.cover_image);
+  }
+  // On screen with the stage's picture before the view moves in: the engine takes up to 100 ms to take a
+  // view into another window, and the cover is there meanwhile.
+  gtk_widget_show(native.window);
+  gdk_display_flush(gtk_widget_get_display(native.window));
   GtkWidget* view = GTK_WIDGET(native.view);
   g_object_ref(view);
   gtk_container_remove(GTK_CONTAINER(native.stage), view);
@@ -145,11 +147,6 @@ void leave_stage(NativeWindow& native) {
   g_signal_handlers_disconnect_by_data(native.stage, &native);
   gtk_widget_destroy(native.stage);
   native.stage = nullptr;
-  if (native.cover_image) {
-    gtk_widget_show(native.cover);
-    picture_as_background(native.window, GTK_WIDGET(native.view), native.cover_image);
-  }
-  gtk_widget_show(native.window);
   redraw_page(native.view);
   GtkBackend* backend = native.backend;
   const WindowId id = native.id;

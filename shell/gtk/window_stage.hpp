@@ -18,10 +18,10 @@ void build_content(NativeWindow& native);
 void stage_content(NativeWindow& native, int width, int height);
 
 // The page on the stage has painted: once the stage has drawn that frame (or after a short wait), the
-// content moves into the real window, covered by that picture, and the window is mapped.
+// window is mapped with that picture and the content moves into it, beneath the picture.
 void leave_stage_when_drawn(NativeWindow& native);
 
-// Moves the content into the real window now, covered by the stage's last picture, and maps the window.
+// Maps the window now with the stage's last picture, and moves the content into it beneath that picture.
 void leave_stage(NativeWindow& native);
 
 // The view has drawn in its real window: the cover goes.

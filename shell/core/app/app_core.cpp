@@ -104,10 +104,17 @@ Result<void> AppCore::create_windows() {
   const bool one_on_screen = wait_for_paint && std::any_of(windows.begin(), windows.end(), [](const auto& window) {
     return window.create && window.visible;
   });
+  // Ids follow the configuration's order. A window that goes on screen at once is made first, so that its
+  // page starts loading before the hidden ones' views are built (the first view of all costs the same
+  // whichever window it is).
+  std::vector<std::pair<WindowId, const WindowConfig*>> order;
   WindowId next = 1;
   for (const auto& window : windows) {
-    if (!window.create) continue;
-    const WindowId id = next++;
+    if (window.create) order.emplace_back(next++, &window);
+  }
+  std::stable_partition(order.begin(), order.end(), [](const auto& entry) { return entry.second->visible; });
+  for (const auto& [id, config] : order) {
+    const WindowConfig& window = *config;
     WindowSetup setup = setup_for(window);
     setup.hold_first_load = one_on_screen && !window.visible;
     {

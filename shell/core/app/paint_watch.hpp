@@ -33,7 +33,9 @@ struct PaintWaits {
   std::chrono::steady_clock::duration loading_check = std::chrono::milliseconds(250);
   std::chrono::steady_clock::duration after_load = std::chrono::seconds(1);
   // How long the pages of hidden windows wait at most for a visible window's first paint before they load.
-  std::chrono::steady_clock::duration held_load = std::chrono::milliseconds(1500);
+  // A first start takes about 2 s to that paint here; a hidden page that starts loading before it takes a
+  // core from it, and needs to be ready only at the hand-over.
+  std::chrono::steady_clock::duration held_load = std::chrono::milliseconds(3000);
 };
 
 // Which windows the shell has put on screen whose page has not painted since, and from which document a

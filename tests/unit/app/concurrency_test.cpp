@@ -83,7 +83,7 @@ TEST(Concurrency, SixtyFourThreadsReportAndCallAtOnceAndHandOverExactlyOnce) {
   EXPECT_EQ(wrong_answers, 0);
   app.run().drain();
   app.paint("main");
-  const std::vector<std::string> handed_over{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main",
+  const std::vector<std::string> handed_over{"create splashscreen visible", "create main hidden", "load main https://study.example/", "show main",
                                              "painted main", "close splashscreen"};
   EXPECT_EQ(app.backend().journal(), handed_over);
 }

@@ -12,10 +12,10 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-const Journal created{"create main hidden", "create splashscreen visible"};
-const Journal shown{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main"};
+const Journal created{"create splashscreen visible", "create main hidden"};
+const Journal shown{"create splashscreen visible", "create main hidden", "load main https://study.example/", "show main"};
 // The close is asked for first, but carried out once main, shown meanwhile, has painted.
-const Journal handed_over{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main", "painted main",
+const Journal handed_over{"create splashscreen visible", "create main hidden", "load main https://study.example/", "show main", "painted main",
                           "close splashscreen"};
 
 shell::Result<void> report(HeadlessApp& app, std::string_view task) {
@@ -116,7 +116,7 @@ TEST(Coordination, WithoutALoadingWindowMainIsStillShown) {
   app.run().drain();
   // Closing the only window on screen ends the program: a hidden main must not linger.
   EXPECT_EQ(app.run().wait_for_exit(), 0);
-  EXPECT_EQ(app.backend().journal(), (Journal{"create main hidden", "create splashscreen visible",
+  EXPECT_EQ(app.backend().journal(), (Journal{"create splashscreen visible", "create main hidden",
                                               "close splashscreen", "quit"}));
 }
 

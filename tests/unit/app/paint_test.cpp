@@ -97,12 +97,12 @@ TEST(Coordination, PagesThatNeverSignalHoldNothingForEver) {
   }
   // The hand-over completes without main's signal, and the backend never hears of a paint that did not happen.
   EXPECT_EQ(app.backend().journal(),
-            (Journal{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main", "close splashscreen"}));
+            (Journal{"create splashscreen visible", "create main hidden", "load main https://study.example/", "show main", "close splashscreen"}));
 }
 
 TEST(Coordination, MainsPageLoadsOnceTheLoadingWindowHasPaintedOrAfterAWhile) {
   using namespace std::chrono_literals;
-  const Journal created{"create main hidden", "create splashscreen visible"};
+  const Journal created{"create splashscreen visible", "create main hidden"};
   const std::string loads_main = "load main " + main_page;
   {
     HeadlessApp app;
@@ -171,7 +171,7 @@ TEST(Coordination, ACloseCarriedOutBeforeTheShowWasAskedForStillWaitsForMainsPai
   ASSERT_TRUE(app.handle().get_window("main")->show());
   app.run().drain();
   EXPECT_EQ(app.backend().journal(),
-            (Journal{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main"}));
+            (Journal{"create splashscreen visible", "create main hidden", "load main https://study.example/", "show main"}));
   app.paint("main");
   EXPECT_EQ(app.backend().journal().back(), "close splashscreen");
 }
@@ -182,7 +182,7 @@ TEST(Coordination, AClosingMainWindowReleasesTheCloseThatWaitsForIt) {
   app.backend().person_closes(*app.backend().window_id("main"));
   // With main gone nothing waits any more: the loading window closes and, with no window left, the program ends.
   EXPECT_EQ(app.run().wait_for_exit(), 0);
-  EXPECT_EQ(app.backend().journal(), (Journal{"create main hidden", "create splashscreen visible", "load main https://study.example/", "show main",
+  EXPECT_EQ(app.backend().journal(), (Journal{"create splashscreen visible", "create main hidden", "load main https://study.example/", "show main",
                                               "close main", "close splashscreen", "quit"}));
 }
 

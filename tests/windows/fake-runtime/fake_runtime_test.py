@@ -243,10 +243,11 @@ class Lumetra(RunCase):
         self.assertTrue(folder.endswith("\\com.lumetra.client"), folder)
         self.assertEqual(entry["options"]["AdditionalBrowserArguments"], BROWSER_ARGUMENTS)
 
-    def test_main_then_loading_window_each_1280_by_800_centred(self):
+    def test_loading_then_main_window_each_1280_by_800_centred(self):
         created = self.run_.find("controller_created")
         self.assertEqual([event["view"] for event in created], [0, 1])
-        self.assertEqual((self.main, self.loading), (0, 1))
+        # The window on screen first, so that its page starts loading first.
+        self.assertEqual((self.loading, self.main), (0, 1))
         for event in created:
             with self.subTest(view=event["view"]):
                 parent = event["parent"]
