@@ -19,6 +19,8 @@ class Program:
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         # The GTK and WebKit libraries keep what they allocate.
         env["ASAN_OPTIONS"] = ":".join(filter(None, ["detect_leaks=0", sanitizer_options]))
+        # A report that the run survives still needs to say where it came from.
+        env["UBSAN_OPTIONS"] = "print_stacktrace=1"
         # An empty working folder: the program must need nothing beside itself.
         self.folder = tempfile.mkdtemp(prefix="lumetra-cwd-")
         # Output goes to a file: an unread pipe fills up and blocks whoever writes to it, the engine's
