@@ -57,6 +57,20 @@ class Recovery(unittest.TestCase):
         main = self.display.mapped_id(MAIN)
         return main if main and not self.display.window(LOADING) else None
 
+    def on_screen(self):
+        """The program's windows as they are now, for a failure message; each is also saved as a picture."""
+        lines = []
+        for window in self.display.top_levels():
+            if window.title not in (LOADING, MAIN):
+                continue
+            lines.append(f"{window.title!r}: {'mapped' if window.mapped else 'not mapped'} at {window.x},{window.y} "
+                         f"{window.width}x{window.height}")
+            if window.mapped:
+                name = "loading" if window.title == LOADING else "main"
+                self.display.screenshot(window.window_id, str(ARTIFACTS / f"recovery-stuck-{name}.png"))
+        web = web_processes(self.program.process.pid)
+        return "\n".join(lines + [f"web processes: {len(web)}", ""])
+
     def kill_web_processes(self, count):
         """SIGKILL to the program's web processes once there are `count`, each past its start; their pids.
         The engine ends the whole program when a web process dies before its sandbox has handed over its
@@ -85,7 +99,7 @@ class Recovery(unittest.TestCase):
                                          for w in ("main", "splashscreen")), 20),
                         "each window logs its crash:\n" + self.output())
         self.wait_for_greeting(0)
-        self.assertTrue(poll(self.handed_over, 40), "the reloaded loading page never reported:\n" + self.output())
+        self.assertTrue(poll(self.handed_over, 40), "no hand-over after the reloads:\n" + self.on_screen() + self.output())
 
         seen = len(self.remote.reports)
         main = self.display.window(MAIN)
