@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The bridge under a page flood: the program with tests/e2e/remote_flood as its remote application, which
 sends 100,000 greet calls without awaiting, 10,000 malformed messages to the bridge's other end (the page
-cannot reach the engine's channel itself) and hostile calls as soon as it loads (in the hidden main window, while the loading window
-is up). Prints:
+cannot reach the engine's channel itself) and hostile calls as soon as it loads (in the hidden main window,
+while the loading window is up). Prints:
 
   answered per second   greet calls answered per second, as the page counts them (first call to last answer)
   frame gaps            the longest time between two frames drawn into each of the program's windows while

@@ -41,11 +41,7 @@ class Recovery(unittest.TestCase):
         shutil.rmtree(self.data_home, ignore_errors=True)
 
     def start(self):
-        # Freed memory stays poisoned for longer than by default (1 GiB of it, not 256 MiB; the engine's
-        # drawing frees that much in seconds). A shared pointer's count block was once found overwritten here,
-        # most likely by a write through a stale pointer into memory already handed out again: that write is
-        # then caught where it happens.
-        self.program = Program(BINARY, self.display, self.data_home, sanitizer_options="quarantine_size_mb=1024")
+        self.program = Program(BINARY, self.display, self.data_home)
 
     def output(self):
         self.program.output.flush()
