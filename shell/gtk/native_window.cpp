@@ -42,29 +42,14 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   native->committed_url = uri ? uri : "";
 }
 
-// Whether the message carries this launch's key, looked at in the engine's value before anything reads the
-// rest: a message without it is dropped anyway, and a page that cannot call the shell must not make this
-// thread (which draws every window) copy a huge value either (16 MiB took it 0.6 to 1.5 s).
-bool carries_bridge_key(JSCValue* message, const detail::BackendHost& host) {
-  if (!jsc_value_is_object(message) || jsc_value_is_array(message)) return false;
-  JSCValue* key = jsc_value_object_get_property(message, "key");
-  bool carries = false;
-  if (jsc_value_is_string(key)) {
-    char* text = jsc_value_to_string(key);
-    carries = text && host.is_bridge_key(text);
-    g_free(text);
-  }
-  g_object_unref(key);
-  return carries;
-}
-
+// A message is its JSON text. Only the bridge's end in the shell's script world can post one (see
+// `shell_world`), and it posts nothing over its bounds; the core drops whatever does not carry the key.
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
   try {
-    if (!carries_bridge_key(message, native->backend->host())) return TRUE;
-    // Read in place: the core parses the engine's own text once and copies none of it.
-    const std::unique_ptr<char, decltype(&g_free)> json(jsc_value_to_json(message, 0), g_free);
+    if (!jsc_value_is_string(message)) return TRUE;
+    const std::unique_ptr<char, decltype(&g_free)> json(jsc_value_to_string(message), g_free);
     if (!json) return TRUE;
     auto answer = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message), native->backend->replies());
     native->backend->host().on_page_message(native->id, native->committed_url, json.get(), std::move(answer));

@@ -17,20 +17,54 @@ void forget(WebKitScriptMessageReply* reply, JSCContext* context) {
 }
 
 void send_now(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& envelope) {
-  JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
+  JSCValue* value = jsc_value_new_string(context, envelope.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }
 
 }  // namespace
 
+// GLib asks a source whether it is ready, in order of priority, only until it finds one that is: this one
+// is asked only when nothing above its priority has work, which is the moment the UI thread has run out of
+// it. Being asked costs nothing, so it stays attached, and it never wakes the thread or shortens its sleep.
+struct ReplyQueue::IdleWatch {
+  GSource source;
+  ReplyQueue* queue;
+
+  static gboolean prepare(GSource* source, gint* timeout) {
+    *timeout = -1;
+    ReplyQueue& queue = *reinterpret_cast<IdleWatch*>(source)->queue;
+    queue.sent_at_once_ = 0;
+    return !queue.waiting_.empty();
+  }
+
+  static gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
+    reinterpret_cast<IdleWatch*>(source)->queue->send_all();
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+namespace {
+GSourceFuncs idle_watch_funcs{&ReplyQueue::IdleWatch::prepare, nullptr, &ReplyQueue::IdleWatch::dispatch, nullptr,
+                              nullptr, nullptr};
+}  // namespace
+
 ReplyQueue::~ReplyQueue() {
-  if (source_) g_source_remove(source_);
+  if (watch_) {
+    g_source_destroy(watch_);
+    g_source_unref(watch_);
+  }
   for (const Waiting& answer : waiting_) forget(answer.reply, answer.context);
 }
 
 void ReplyQueue::add(WebKitScriptMessageReply* reply, JSCContext* context, std::string envelope) {
-  if (!source_) source_ = g_idle_add_full(send_priority, send_all, this, nullptr);
+  if (!watch_) {
+    watch_ = g_source_new(&idle_watch_funcs, sizeof(IdleWatch));
+    reinterpret_cast<IdleWatch*>(watch_)->queue = this;
+    g_source_set_priority(watch_, send_priority);
+    g_source_set_name(watch_, "bridge answers");
+    g_source_attach(watch_, nullptr);
+  }
   if (waiting_.empty() && sent_at_once_ < burst) {
     ++sent_at_once_;
     return send_now(reply, context, envelope);
@@ -38,15 +72,11 @@ void ReplyQueue::add(WebKitScriptMessageReply* reply, JSCContext* context, std::
   waiting_.push_back({webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), std::move(envelope)});
 }
 
-gboolean ReplyQueue::send_all(gpointer data) {
-  auto* queue = static_cast<ReplyQueue*>(data);
-  queue->source_ = 0;
-  queue->sent_at_once_ = 0;
-  for (Waiting& answer : std::exchange(queue->waiting_, {})) {
+void ReplyQueue::send_all() {
+  for (Waiting& answer : std::exchange(waiting_, {})) {
     send_now(answer.reply, answer.context, answer.envelope);
     forget(answer.reply, answer.context);
   }
-  return G_SOURCE_REMOVE;
 }
 
 ScriptReply::ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context, ReplyQueue& queue)

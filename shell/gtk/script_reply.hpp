@@ -24,21 +24,23 @@ class ReplyQueue {
   // Takes its own references to `reply` and `context`.
   void add(WebKitScriptMessageReply* reply, JSCContext* context, std::string envelope);
 
+  struct IdleWatch;
+
  private:
   struct Waiting {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
     std::string envelope;
   };
-  static gboolean send_all(gpointer data);
+  void send_all();
   std::vector<Waiting> waiting_;
   // Answers sent at once since the UI thread last ran out of work.
   unsigned sent_at_once_ = 0;
-  guint source_ = 0;
+  GSource* watch_ = nullptr;
 };
 
-// Answers one bridge call through WebKit's script-message reply: the envelope becomes a JavaScript value
-// by JSON parsing, so no answer is ever run as script.
+// Answers one bridge call through WebKit's script-message reply: the envelope goes back as its JSON text,
+// which the bridge parses, so no answer is ever run as script.
 class ScriptReply final : public detail::ReplyChannel {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context, ReplyQueue& queue);

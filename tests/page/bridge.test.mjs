@@ -34,19 +34,21 @@ after(async () => {
 });
 
 // Runs in the shell's world before the bridge: WebKit's message handler, recording every message the bridge
-// posts. Calls are answered a moment later with their payload's `n`; the handler counts the calls it holds.
+// posts (their JSON text, as the shell reads them). Calls are answered a moment later with the text of their
+// payload's `n`, as the shell answers; the handler counts the calls it holds.
 function standInHandler() {
   window.__posted = [];
   window.__held = 0;
   window.__mostHeld = 0;
-  const postMessage = (message) => {
-    window.__posted.push(JSON.parse(JSON.stringify(message)));
+  const postMessage = (text) => {
+    const message = JSON.parse(text);
+    window.__posted.push(message);
     if ('signal' in message) return Promise.resolve(undefined);
     window.__held += 1;
     window.__mostHeld = Math.max(window.__mostHeld, window.__held);
     return new Promise((answer) => setTimeout(() => {
       window.__held -= 1;
-      answer({ ok: message.payload ? message.payload.n : message.bytes.length });
+      answer(JSON.stringify({ ok: message.payload ? message.payload.n : message.bytes.length }));
     }, 0));
   };
   window.webkit = { messageHandlers: { lumetra: { postMessage } } };
@@ -252,7 +254,7 @@ test("whatever a page dispatches to the shell's world is checked there: malforme
         await withPage('', async ({ page, calls }) => {
           const got = await page.evaluate(async (source) => {
             const answers = [];
-            document.addEventListener('lumetra-answer', (event) => answers.push(event.detail));
+            document.addEventListener('lumetra-answer', (event) => answers.push(JSON.parse(event.detail)));
             document.dispatchEvent(new CustomEvent('lumetra-call', { detail: eval(source) }));
             await new Promise((done) => setTimeout(done, 200));
             return answers;

@@ -10,12 +10,15 @@
   function webkitTransport() {
     const handler = window.webkit.messageHandlers.lumetra;
     const post = handler.postMessage.bind(handler);
-    // WebKit hands the answer back as the value of postMessage's promise; a call that the shell drops
-    // comes back as undefined.
+    const encode = JSON.stringify;
+    // Both ways a message is its JSON text, which the engine carries as one string: an object would be
+    // taken apart into the UI process's script engine and put back together into text there, and its
+    // answer the other way round. WebKit hands the answer's text back as the value of postMessage's
+    // promise; a call that the shell drops comes back as undefined.
     return {
-      call: (message) => post(message),
+      call: (message) => post(encode(message)),
       notify: (message) => {
-        post(message).catch(() => {});
+        post(encode(message)).catch(() => {});
       },
     };
   }
@@ -146,8 +149,8 @@
   }
 
   // Sends {cmd, payload} or {cmd, bytes}, within the bounds (see bridge_bounds.js), with this launch's
-  // key. The promise settles with the shell's answer, {ok} or {err}, or with nothing when the shell dropped
-  // the call.
+  // key. The promise settles with the shell's answer, {ok} or {err} (on Linux its JSON text), or with
+  // nothing when the shell dropped the call.
   return function send(call) {
     const message = { key: bridgeKey, cmd: call.cmd };
     if (Object.prototype.hasOwnProperty.call(call, "bytes")) {

@@ -1,8 +1,9 @@
 // On Linux the shell's end of the bridge (bridge.js) runs in a script world of its own, and calls cross to it
 // from the page's world through the one thing both worlds share, the document: a call is a "lumetra-call"
-// event whose detail is the call's JSON text, {id, cmd, payload} or {id, cmd, bytes}, which the engine hands
-// across as it is; its answer is a "lumetra-answer" event whose detail, {id, ok} or {id, err}, the engine copies
-// across. The two ends are `forward` (page's world) and `answer` (the shell's).
+// event whose detail is the call's JSON text, {id, cmd, payload} or {id, cmd, bytes}, and its answer is a
+// "lumetra-answer" event whose detail is the answer's JSON text, {id, ok} or {id, err}. Text is the cheapest
+// thing to hand from one world to the other: the engine would copy an object across member by member. The two
+// ends are `forward` (page's world) and `answer` (the shell's).
 ({
   // Returns send(call) for bridge_page.js: the call goes across, and the promise settles with its answer.
   forward(bounds) {
@@ -15,11 +16,21 @@
     const detailOf = callWith.bind(Object.getOwnPropertyDescriptor(CustomEvent.prototype, "detail").get);
     const CallEvent = CustomEvent;
     const encode = JSON.stringify;
+    const decode = JSON.parse;
     const waiting = new Map();
     let nextId = 1;
 
     listen(doc, "lumetra-answer", (event) => {
-      const answer = detailOf(event);
+      const text = detailOf(event);
+      if (typeof text !== "string") {
+        return;
+      }
+      let answer;
+      try {
+        answer = decode(text);
+      } catch {
+        return;
+      }
       if (answer === null || typeof answer !== "object" || !waiting.has(answer.id)) {
         return;
       }
@@ -80,9 +91,9 @@
       return typeof value.bytes === "string" ? { id: value.id, call: { cmd: value.cmd, bytes: value.bytes } } : null;
     }
 
+    // `answer` is the JSON text of {ok} or {err}, as the shell sends it: the id goes in front, unread.
     function answerWith(id, answer) {
-      const detail = hasOwn(answer, "err") ? { id, err: answer.err } : { id, ok: answer.ok };
-      doc.dispatchEvent(new CustomEvent("lumetra-answer", { detail }));
+      doc.dispatchEvent(new CustomEvent("lumetra-answer", { detail: `{"id":${id},${answer.slice(1)}` }));
     }
 
     doc.addEventListener("lumetra-call", (event) => {
@@ -93,17 +104,17 @@
       const { id, call } = taken;
       const reason = bounds.overBound(call);
       if (reason !== null) {
-        answerWith(id, bounds.refusal(call.cmd, reason));
+        answerWith(id, JSON.stringify(bounds.refusal(call.cmd, reason)));
         return;
       }
       send(call).then(
         (answer) => {
-          // No answer: the shell dropped the call, and so does this end.
-          if (answer !== null && typeof answer === "object") {
+          // Anything but an answer's text: the shell dropped the call, and so does this end.
+          if (typeof answer === "string" && answer.length > 2 && answer[0] === "{") {
             answerWith(id, answer);
           }
         },
-        (error) => answerWith(id, { err: String(error) }),
+        (error) => answerWith(id, JSON.stringify({ err: String(error) })),
       );
     });
   },
