@@ -169,16 +169,15 @@ Result<void> GtkBackend::show_window(WindowId id) {
   for (const auto& [other, waiting] : windows_) {
     if (other != id && waiting->visible_when_painted && waiting->stage) leave_stage(*waiting);
   }
+  // A window shown while another of the program's windows is on screen goes beneath it and paints there
+  // unseen (a covered view still renders); the window above is closed once it has (the hand-over).
   NativeWindow* above = detail::wait_for_paint ? window_on_screen(id) : nullptr;
-  if (above) place_beneath(native, *above);
   if (native.stage) {
     // The page has rendered on the stage all along: the window appears with its last picture.
-    leave_stage(native);
+    leave_stage(native, above);
   } else {
-    gtk_widget_show(native.window);
+    map_window(native, above);
   }
-  // A window manager stacks a newly mapped window itself; ask it again to keep this one beneath.
-  if (above) place_beneath(native, *above);
   return {};
 }
 
@@ -187,14 +186,6 @@ NativeWindow* GtkBackend::window_on_screen(WindowId except) {
     if (id != except && gtk_widget_get_mapped(native->window)) return native.get();
   }
   return nullptr;
-}
-
-// A window shown while another of the program's windows is on screen goes beneath it and paints there
-// unseen (a covered view still renders); the window above is closed once it has (the hand-over).
-// Restacked before it is mapped, so that without a window manager it is never on top, not even for a moment.
-void GtkBackend::place_beneath(NativeWindow& native, NativeWindow& above) {
-  gtk_widget_realize(native.window);
-  gdk_window_restack(gtk_widget_get_window(native.window), gtk_widget_get_window(above.window), FALSE);
 }
 
 void GtkBackend::page_painted(WindowId id) {

@@ -58,7 +58,6 @@ class GtkBackend final : public detail::Backend {
   WebKitWebContext* context_for(const std::string& data_directory);
   bool frame_due_on_screen(WindowId except) const;
   NativeWindow* window_on_screen(WindowId except);
-  void place_beneath(NativeWindow& native, NativeWindow& above);
   void close_waiting();
   static gboolean run_posted(gpointer backend);
 

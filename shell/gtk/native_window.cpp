@@ -133,12 +133,6 @@ void apply_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
   g_bytes_unref(bytes);
 }
 
-// The shell's script world: the bridge's end with the key and the message handler live there, out of reach
-// of the page's scripts, which share only the document with it. A page that could post to the handler
-// itself would make this thread (which draws every window) read whatever it posted before the key was even
-// looked at: 16 MiB or a value nested thousands deep each held it up for 90 to 220 ms.
-constexpr const char* shell_world = "lumetra";
-
 WebKitUserContentManager* make_content_manager(const std::vector<detail::PageScript>& scripts,
                                                const std::string& start_url) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();

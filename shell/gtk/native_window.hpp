@@ -11,6 +11,12 @@ namespace shell::gtk {
 
 class GtkBackend;
 
+// The shell's script world: the bridge's end with the key and the message handler live there, out of reach
+// of the page's scripts, which share only the document with it. A page that could post to the handler
+// itself would make this thread (which draws every window) read whatever it posted before the key was even
+// looked at: 16 MiB or a value nested thousands deep each held it up for 90 to 220 ms.
+inline constexpr const char* shell_world = "lumetra";
+
 // One top-level window with its single web view.
 struct NativeWindow {
   GtkBackend* backend = nullptr;

@@ -31,6 +31,8 @@ struct ReplyQueue::IdleWatch {
   GSource source;
   ReplyQueue* queue;
 
+  static GSourceFuncs funcs;
+
   static gboolean prepare(GSource* source, gint* timeout) {
     *timeout = -1;
     ReplyQueue& queue = *reinterpret_cast<IdleWatch*>(source)->queue;
@@ -44,10 +46,7 @@ struct ReplyQueue::IdleWatch {
   }
 };
 
-namespace {
-GSourceFuncs idle_watch_funcs{&ReplyQueue::IdleWatch::prepare, nullptr, &ReplyQueue::IdleWatch::dispatch, nullptr,
-                              nullptr, nullptr};
-}  // namespace
+GSourceFuncs ReplyQueue::IdleWatch::funcs{&IdleWatch::prepare, nullptr, &IdleWatch::dispatch, nullptr, nullptr, nullptr};
 
 ReplyQueue::~ReplyQueue() {
   if (watch_) {
@@ -59,7 +58,7 @@ ReplyQueue::~ReplyQueue() {
 
 void ReplyQueue::add(WebKitScriptMessageReply* reply, JSCContext* context, std::string envelope) {
   if (!watch_) {
-    watch_ = g_source_new(&idle_watch_funcs, sizeof(IdleWatch));
+    watch_ = g_source_new(&IdleWatch::funcs, sizeof(IdleWatch));
     reinterpret_cast<IdleWatch*>(watch_)->queue = this;
     g_source_set_priority(watch_, send_priority);
     g_source_set_name(watch_, "bridge answers");

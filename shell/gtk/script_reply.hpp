@@ -24,9 +24,8 @@ class ReplyQueue {
   // Takes its own references to `reply` and `context`.
   void add(WebKitScriptMessageReply* reply, JSCContext* context, std::string envelope);
 
-  struct IdleWatch;
-
  private:
+  struct IdleWatch;
   struct Waiting {
     WebKitScriptMessageReply* reply;
     JSCContext* context;

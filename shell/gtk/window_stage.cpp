@@ -54,6 +54,16 @@ void redraw_page(WebKitWebView* view) {
   webkit_web_view_set_background_color(view, &background);
 }
 
+// The X server background of `window`: `picture` (already on the server, in the window's format), or none.
+void set_server_background(GtkWidget* window, cairo_surface_t* picture) {
+  GdkWindow* surface = gtk_widget_get_window(window);
+  if (!surface || !GDK_IS_X11_WINDOW(surface)) return;
+  const Pixmap pixmap = picture && cairo_surface_get_type(picture) == CAIRO_SURFACE_TYPE_XLIB
+                            ? cairo_xlib_surface_get_drawable(picture)
+                            : None;
+  XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(surface), pixmap);
+}
+
 // The X server fills a window that has just been mapped with its background before the toolkit has drawn
 // anything in it: with the picture as that background, not even the first frame is empty. It is set on the
 // X window itself, not as the toolkit's background: the toolkit starts each draw from its own background,
@@ -63,14 +73,10 @@ void picture_as_background(GtkWidget* window, GtkWidget* cover, cairo_surface_t*
   // Realised down to the cover before the background is set: realising the children later, at the map,
   // maps them first without it.
   gtk_widget_realize(cover);
-  GdkWindow* surface_window = gtk_widget_get_window(window);
   // GTK sets a window's background from its style whenever that changes (a window that takes the focus
   // changes its style), unless the application paints the window itself.
   gtk_widget_set_app_paintable(window, TRUE);
-  if (!GDK_IS_X11_WINDOW(surface_window) || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_XLIB) return;
-  // The picture is already on the server, in the window's format.
-  XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(surface_window), GDK_WINDOW_XID(surface_window),
-                             cairo_xlib_surface_get_drawable(picture));
+  set_server_background(window, picture);
 }
 
 // Once uncovered, the window has no background of its own on the X server: a part of it that another window
@@ -79,9 +85,7 @@ void picture_as_background(GtkWidget* window, GtkWidget* cover, cairo_surface_t*
 // for 30 to 80 ms after the loading window had gone).
 void no_server_background(GtkWidget* window) {
   gtk_widget_set_app_paintable(window, FALSE);
-  GdkWindow* surface = gtk_widget_get_window(window);
-  if (!surface || !GDK_IS_X11_WINDOW(surface)) return;
-  XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(surface), GDK_WINDOW_XID(surface), None);
+  set_server_background(window, nullptr);
 }
 
 gboolean on_stage_damage(GtkWidget*, GdkEvent*, gpointer data) noexcept {
@@ -127,7 +131,33 @@ void leave_stage_when_drawn(NativeWindow& native) {
   });
 }
 
-void leave_stage(NativeWindow& native) {
+void map_window(NativeWindow& native, NativeWindow* above) {
+  GtkWidget* window = native.window;
+  GdkDisplay* display = gtk_widget_get_display(window);
+  if (!above || !GDK_IS_X11_DISPLAY(display)) {
+    gtk_widget_show(window);
+    if (above) gdk_window_restack(gtk_widget_get_window(window), gtk_widget_get_window(above->window), FALSE);
+    gdk_display_flush(display);
+    return;
+  }
+  // GTK raises a window as it maps it, and it goes beneath only after that. The server is held meanwhile, so
+  // that no other program (a compositor, a window manager) ever sees it on top, and it has no background
+  // while it is, so that the server paints nothing of it over the window above (seen: main mapped on top of
+  // the loading window for a moment at the hand-over).
+  gtk_widget_realize(window);
+  GdkWindow* surface = gtk_widget_get_window(window);
+  GdkWindow* above_surface = gtk_widget_get_window(above->window);
+  gdk_x11_display_grab(display);
+  set_server_background(window, nullptr);
+  gdk_window_restack(surface, above_surface, FALSE);
+  gtk_widget_show(window);
+  gdk_window_restack(surface, above_surface, FALSE);
+  set_server_background(window, native.cover_image);
+  gdk_x11_display_ungrab(display);
+  gdk_display_flush(display);
+}
+
+void leave_stage(NativeWindow& native, NativeWindow* above) {
   if (!native.stage) return;
   native.leaving_stage = false;
   native.cover_image = copy_stage(native.stage, native.window);
@@ -137,8 +167,7 @@ void leave_stage(NativeWindow& native) {
   }
   // On screen with the stage's picture before the view moves in: the engine takes up to 100 ms to take a
   // view into another window, and the cover is there meanwhile.
-  gtk_widget_show(native.window);
-  gdk_display_flush(gtk_widget_get_display(native.window));
+  map_window(native, above);
   GtkWidget* view = GTK_WIDGET(native.view);
   g_object_ref(view);
   gtk_container_remove(GTK_CONTAINER(native.stage), view);
@@ -148,6 +177,8 @@ void leave_stage(NativeWindow& native) {
   gtk_widget_destroy(native.stage);
   native.stage = nullptr;
   redraw_page(native.view);
+  webkit_web_view_evaluate_javascript(native.view, "window.lumetraSignalPaintedAgain?.()", -1, shell_world, nullptr,
+                                      nullptr, nullptr, nullptr);
   GtkBackend* backend = native.backend;
   const WindowId id = native.id;
   backend->after(cover_limit_ms, [backend, id] {

@@ -21,8 +21,12 @@ void stage_content(NativeWindow& native, int width, int height);
 // window is mapped with that picture and the content moves into it, beneath the picture.
 void leave_stage_when_drawn(NativeWindow& native);
 
-// Maps the window now with the stage's last picture, and moves the content into it beneath that picture.
-void leave_stage(NativeWindow& native);
+// Maps the window now with the stage's last picture (beneath `above` if given), and moves the content into
+// it beneath that picture. The page is asked to signal "painted" again once it has drawn there.
+void leave_stage(NativeWindow& native, NativeWindow* above = nullptr);
+
+// Maps the window, beneath `above` if given, without it ever being seen above it.
+void map_window(NativeWindow& native, NativeWindow* above);
 
 // The view has drawn in its real window: the cover goes.
 void uncover(NativeWindow& native);

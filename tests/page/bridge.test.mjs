@@ -110,6 +110,15 @@ test('a visible page signals "painted" once its document has loaded, with the ke
   });
 });
 
+test('the shell, and only the shell, can ask a page that has loaded for another "painted" signal', async () => {
+  await withPage('', async ({ page, inShellWorld, signals }) => {
+    assert.equal(await page.evaluate(() => typeof window.lumetraSignalPaintedAgain), 'undefined');
+    await inShellWorld('window.lumetraSignalPaintedAgain()');
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
+    assert.deepEqual(await signals(), [{ key, signal: 'painted' }, { key, signal: 'painted' }]);
+  });
+});
+
 test('a page cannot make the bridge send another "painted" signal', async (t) => {
   const attempts = [
     {

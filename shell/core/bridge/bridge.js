@@ -101,6 +101,19 @@
         afterTwoFrames();
       }
     }
+    // On Linux the shell asks again when it has moved the view into another window: a page that rendered
+    // off screen meanwhile stays visible through the move, or is hidden and shown again too briefly for the
+    // engine to tell it, and would never signal in the window it is now in. Only the shell's script world has
+    // this; on Windows the bridge shares its world with the page.
+    if (transportName !== "webview2") {
+      Object.defineProperty(window, "lumetraSignalPaintedAgain", {
+        value: () => {
+          if (loaded && visibility(doc) === "visible") {
+            afterTwoFrames();
+          }
+        },
+      });
+    }
   })();
 
   // Calls on their way to the shell, and calls waiting for one of those to be answered. However many calls
