@@ -42,9 +42,6 @@ class BackendHost {
   // committed document that sent it, never anything the message says.
   virtual void on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
                                std::unique_ptr<ReplyChannel> reply) = 0;
-  // Whether `key` is this launch's bridge key. Every message without it is dropped unanswered, so a backend
-  // that can see a message's key before it reads the rest may drop such a message unread.
-  virtual bool is_bridge_key(std::string_view key) const = 0;
 
   // Whether a document in `window` may lead to `target_url`: in the window itself (the page or one of its
   // frames) or in a new window. `from_document_url` is the engine's URL of the committed document that

@@ -149,7 +149,6 @@ void map_window(NativeWindow& native, NativeWindow* above) {
   GdkWindow* above_surface = gtk_widget_get_window(above->window);
   gdk_x11_display_grab(display);
   set_server_background(window, nullptr);
-  gdk_window_restack(surface, above_surface, FALSE);
   gtk_widget_show(window);
   gdk_window_restack(surface, above_surface, FALSE);
   set_server_background(window, native.cover_image);

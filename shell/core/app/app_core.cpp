@@ -294,8 +294,6 @@ std::shared_ptr<void> AppCore::find_state(std::type_index type) const {
 
 void AppCore::spawn(Task task, std::string name) { runtime_.spawn(std::move(task), std::move(name)); }
 
-bool AppCore::is_bridge_key(std::string_view key) const { return same_key(bridge_key_, key); }
-
 void AppCore::on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
                               std::unique_ptr<ReplyChannel> reply) {
   // Anything that is not a well-formed call or signal carrying this launch's key is dropped without an answer.

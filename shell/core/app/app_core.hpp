@@ -74,7 +74,6 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   const std::vector<PageScript>& page_scripts() const override { return page_scripts_; }
   void on_quit_requested() override;
   void on_activation_requested() override;
-  bool is_bridge_key(std::string_view key) const override;
 
   const std::string& bridge_key() const { return bridge_key_; }
   Backend& backend() { return *backend_; }
