@@ -54,6 +54,24 @@ function standInHandler() {
   window.webkit = { messageHandlers: { lumetra: { postMessage } } };
 }
 
+// Runs in the shell's world before the bridge, when a test drives the document's visibility as the engine
+// would: window.__visibility(state) sets what the bridge reads and, unless `quietly`, tells the bridge's
+// listeners with a trusted event. The headless browser keeps every page visible.
+function standInVisibility() {
+  let state = 'visible';
+  const listeners = [];
+  const add = EventTarget.prototype.addEventListener;
+  Object.defineProperty(Document.prototype, 'visibilityState', { configurable: true, get: () => state });
+  EventTarget.prototype.addEventListener = function (type, listener, options) {
+    if (this === document && type === 'visibilitychange') listeners.push(listener);
+    return add.call(this, type, listener, options);
+  };
+  window.__visibility = (next, quietly = false) => {
+    state = next;
+    if (!quietly) for (const listener of listeners) listener({ type: 'visibilitychange', isTrusted: true });
+  };
+}
+
 // A value nested `levels` deep, for the page's calls.
 const nestedHelper = `function nested(levels) {
   let value = { n: 0 };
@@ -61,7 +79,7 @@ const nestedHelper = `function nested(levels) {
   return value;
 }`;
 
-async function open(script = '') {
+async function open(script = '', { drivenVisibility = false } = {}) {
   const context = await browser.newContext();
   const body = `<!DOCTYPE html><html><body><p>page</p><script>${nestedHelper}\n${script}</script></body></html>`;
   await context.route('**/*', (route) =>
@@ -71,7 +89,8 @@ async function open(script = '') {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Page.enable');
-  for (const source of [`(${standInHandler})();`, shellScript]) {
+  const standIns = [standInHandler, ...(drivenVisibility ? [standInVisibility] : [])].map((f) => `(${f})();`);
+  for (const source of [...standIns, shellScript]) {
     await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source, worldName: shellWorld });
   }
   await page.addInitScript({ content: pageScript });
@@ -94,8 +113,8 @@ async function open(script = '') {
 }
 
 // `check` with a page open on `script`, closed afterwards whatever happens.
-async function withPage(script, check) {
-  const opened = await open(script);
+async function withPage(script, check, options) {
+  const opened = await open(script, options);
   try {
     await check(opened);
   } finally {
@@ -117,6 +136,24 @@ test('the shell, and only the shell, can ask a page that has loaded for another 
     await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));
     assert.deepEqual(await signals(), [{ key, signal: 'painted' }, { key, signal: 'painted' }]);
   });
+});
+
+test('asked again while the move has the document hidden, a page signals once it is visible again', async (t) => {
+  // The engine may make the document visible again without first telling the page it was hidden.
+  for (const { name, hide } of [
+    { name: 'told of both changes', hide: 'window.__visibility("hidden")' },
+    { name: 'never told it was hidden', hide: 'window.__visibility("hidden", true)' },
+  ]) {
+    await t.test(name, () => withPage('', async ({ page, inShellWorld, signals }) => {
+      const settle = () => page.evaluate(() => new Promise((done) => setTimeout(done, 300)));
+      await inShellWorld(`${hide}; window.lumetraSignalPaintedAgain()`);
+      await settle();
+      assert.deepEqual(await signals(), [{ key, signal: 'painted' }]);
+      await inShellWorld('window.__visibility("visible")');
+      await settle();
+      assert.deepEqual(await signals(), [{ key, signal: 'painted' }, { key, signal: 'painted' }]);
+    }, { drivenVisibility: true }));
+  }
 });
 
 test('a page cannot make the bridge send another "painted" signal', async (t) => {

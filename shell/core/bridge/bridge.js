@@ -103,13 +103,20 @@
     }
     // On Linux the shell asks again when it has moved the view into another window: a page that rendered
     // off screen meanwhile stays visible through the move, or is hidden and shown again too briefly for the
-    // engine to tell it, and would never signal in the window it is now in. Only the shell's script world has
-    // this; on Windows the bridge shares its world with the page.
+    // engine to tell it, and would never signal in the window it is now in. The ask usually finds the
+    // document hidden by the move, and the engine may make it visible again without first telling the page
+    // it was hidden (both "visibilitychange" events then read "visible"): the page then signals at the next
+    // one. Only the shell's script world has this; on Windows the bridge shares its world with the page.
     if (transportName !== "webview2") {
       Object.defineProperty(window, "lumetraSignalPaintedAgain", {
         value: () => {
-          if (loaded && visibility(doc) === "visible") {
+          if (!loaded) {
+            return;
+          }
+          if (visibility(doc) === "visible") {
             afterTwoFrames();
+          } else {
+            shown = false;
           }
         },
       });
