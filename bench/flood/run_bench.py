@@ -39,12 +39,13 @@ sys.path.insert(0, str(ROOT / "bench" / "startup"))
 from harness.memory import ResidentSampler  # noqa: E402
 from harness.remote import REMOTE_DIR, RemoteApp  # noqa: E402
 from harness.x11 import Display  # noqa: E402
+from run_bench import bring_loopback_up  # noqa: E402
 from x_probe import XProbe  # noqa: E402
 
 FLOOD_DIR = REMOTE_DIR.parent / "remote_flood"
 LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
 SETTLE = 10.0
-REPORT_TIMEOUT = 900
+REPORT_TIMEOUT = 300
 _REPORT_NON_EMPTY = 3
 
 
@@ -159,6 +160,9 @@ def main():
     parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("--json")
     args = parser.parse_args()
+    # In a network namespace of its own (as scripts/bench runs it) the program could not reach the page
+    # server: it would show its offline page and never flood.
+    bring_loopback_up()
     artifacts = pathlib.Path(tempfile.mkdtemp(prefix="lumetra-bench-flood-out-"))
     rounds = []
     for number in range(args.rounds):
