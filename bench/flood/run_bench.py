@@ -56,6 +56,7 @@ class Frames:
         self.probe = XProbe(display_name)
         self.titles = titles
         self.frames = {title: [] for title in titles}
+        self.seen_from = {}
         self.seen_until = {}
         self._damage = {}  # window id -> (title, damage)
 
@@ -88,6 +89,7 @@ class Frames:
             if window is None:
                 continue
             if self.probe.is_viewable(window):
+                self.seen_from.setdefault(title, now)
                 self.seen_until[title] = now
             if window not in self._damage:
                 damage = self.probe.damage.XDamageCreate(self.probe.display, window, _REPORT_NON_EMPTY)
@@ -95,7 +97,9 @@ class Frames:
         self.probe.x11.XSync(self.probe.display, 0)
 
     def longest_gap(self, title, start, end):
-        """The longest time without a frame of the window within [start, end] (cut to while it was seen)."""
+        """The longest time without a frame of the window within [start, end] (cut to while it was seen: main
+        is hidden until the hand-over, which may come during the flood)."""
+        start = max(start, self.seen_from.get(title, end))
         end = min(end, self.seen_until.get(title, start))
         if end <= start:
             return None, 0.0
