@@ -6,9 +6,10 @@ while the loading window is up). Prints:
 
   answered per second   greet calls answered per second, as the page counts them (first call to last answer)
   frame gaps            the longest time between two frames drawn into each of the program's windows while
-                        the flood runs. A frame is the X server's DAMAGE report that something was drawn into
-                        the window: the UI process draws every frame of a view, so a UI thread held up by the
-                        flood shows as a gap. The loading page animates all the time (its floating shapes);
+                        the flood runs and a person can see the window (main: from the hand-over). A frame
+                        is the X server's DAMAGE report that something was drawn into the window: the UI
+                        process draws every frame of a view, so a UI thread held up by the flood shows as a
+                        gap. The loading page animates all the time (its floating shapes);
                         the flood page has a spinner that the engine animates without its busy script.
   UI processor time     user + system seconds of the UI process from the flood's start to its end
   memory                VmRSS of the UI process just before the flood, its peak, and SETTLE seconds after the
@@ -50,7 +51,7 @@ _REPORT_NON_EMPTY = 3
 
 
 class Frames:
-    """The wall-clock times of the frames drawn into each named top-level window, and when it was last seen."""
+    """The wall-clock times of the frames drawn into each named top-level window, and when it was on screen."""
 
     def __init__(self, display_name, titles):
         self.probe = XProbe(display_name)
@@ -84,11 +85,14 @@ class Frames:
     def _look_for_windows(self):
         windows = self.probe.top_levels()
         now = time.time()
+        viewable = {title: title in windows and self.probe.is_viewable(windows[title]) for title in self.titles}
         for title in self.titles:
             window = windows.get(title)
             if window is None:
                 continue
-            if self.probe.is_viewable(window):
+            # Main is mapped beneath the loading window and shows nothing new until its view has drawn there;
+            # a person sees it only once the loading window has gone.
+            if viewable[title] and not (title == MAIN and viewable.get(LOADING)):
                 self.seen_from.setdefault(title, now)
                 self.seen_until[title] = now
             if window not in self._damage:
@@ -97,8 +101,8 @@ class Frames:
         self.probe.x11.XSync(self.probe.display, 0)
 
     def longest_gap(self, title, start, end):
-        """The longest time without a frame of the window within [start, end] (cut to while it was seen: main
-        is hidden until the hand-over, which may come during the flood)."""
+        """The longest time without a frame of the window within [start, end], cut to while it was on screen
+        (main from the hand-over, which may come during the flood)."""
         start = max(start, self.seen_from.get(title, end))
         end = min(end, self.seen_until.get(title, start))
         if end <= start:
