@@ -99,6 +99,11 @@ struct WindowSetup {
   // The web view is made, but loads nothing until the shell calls load_url(): a hidden window's page waits
   // while the window on screen paints its first frame, so as not to take the processors from it.
   bool hold_first_load = false;
+  // The view draws through the engine's graphics pipeline (GPU compositing). The program's own stored pages
+  // are small pages that have to be on screen at once: drawn by the processor, their first frame does not
+  // wait for the engine to bring up its GPU path, which takes over a second of processor time where the GPU
+  // is emulated (a virtual machine, a remote session). Backends that cannot choose per view ignore it.
+  bool accelerated_drawing = true;
   // Per-user browser data folder shared by every web view; empty lets the engine choose.
   std::string data_directory;
   std::span<const std::uint8_t> icon_rgba;  // 32 x 32 RGBA

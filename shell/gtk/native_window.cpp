@@ -165,6 +165,9 @@ WebKitSettings* make_settings(const detail::WindowSetup& setup) {
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  if (!setup.accelerated_drawing) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   return settings;
 }
 

@@ -28,6 +28,7 @@ class HeadlessBackend final : public detail::Backend {
     bool visible = false;
     bool open = true;
     bool loading = false;
+    bool accelerated_drawing = true;
   };
 
   void run(detail::BackendHost& host, std::function<void()> on_ready) override;

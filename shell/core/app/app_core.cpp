@@ -87,6 +87,7 @@ WindowSetup AppCore::setup_for(const WindowConfig& window) const {
   setup.start_url = window.url.kind == WindowUrl::Kind::external
                         ? window.url.value
                         : local_page_url(backend_->platform(), window.use_https_scheme, window.url.value);
+  setup.accelerated_drawing = window.url.kind == WindowUrl::Kind::external;
   if (window.data_directory) {
     setup.data_directory = *window.data_directory;
   } else if (const auto root = backend_->user_data_root(); !root.empty()) {

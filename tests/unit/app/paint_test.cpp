@@ -122,6 +122,13 @@ TEST(Coordination, MainsPageLoadsOnceTheLoadingWindowHasPaintedOrAfterAWhile) {
   }
 }
 
+TEST(Coordination, OnlyTheProgramsOwnStoredPageIsDrawnWithoutTheGraphicsPipeline) {
+  HeadlessApp app;
+  app.run().drain();
+  EXPECT_FALSE(app.backend().window("splashscreen")->accelerated_drawing);
+  EXPECT_TRUE(app.backend().window("main")->accelerated_drawing) << "the remote application keeps the engine's choice";
+}
+
 bool loading_window_closes_within_10s(HeadlessApp& app) {
   using namespace std::chrono_literals;
   for (int i = 0; i < 1000 && !contains(app.backend().journal(), "close splashscreen"); ++i) {
