@@ -33,22 +33,30 @@ after(async () => {
   await browser?.close();
 });
 
-// Runs in the shell's world before the bridge: WebKit's message handler, recording every message the bridge
-// posts (their JSON text, as the shell reads them). Calls are answered a moment later with the text of their
-// payload's `n`, as the shell answers; the handler counts the calls it holds.
+// Runs in the shell's world before the bridge: WebKit's message handler, recording every text the bridge
+// posts and every message in them (as the shell reads them; text that is no JSON gets no answer). Calls
+// are answered a moment later with the text of their payload's `n`, as the shell answers, with the call's
+// id; the handler counts the calls it holds.
 function standInHandler() {
+  window.__texts = [];
   window.__posted = [];
   window.__held = 0;
   window.__mostHeld = 0;
   const postMessage = (text) => {
-    const message = JSON.parse(text);
+    window.__texts.push(text);
+    let message;
+    try {
+      message = JSON.parse(text);
+    } catch {
+      return Promise.resolve(undefined);
+    }
     window.__posted.push(message);
     if ('signal' in message) return Promise.resolve(undefined);
     window.__held += 1;
     window.__mostHeld = Math.max(window.__mostHeld, window.__held);
     return new Promise((answer) => setTimeout(() => {
       window.__held -= 1;
-      answer(JSON.stringify({ ok: message.payload ? message.payload.n : message.bytes.length }));
+      answer(JSON.stringify({ id: message.id, ok: message.payload ? message.payload.n : message.bytes.length }));
     }, 0));
   };
   window.webkit = { messageHandlers: { lumetra: { postMessage } } };
@@ -107,9 +115,11 @@ async function open(script = '', { drivenVisibility = false } = {}) {
     return result.value;
   };
   const posted = () => inShellWorld('window.__posted');
-  const signals = async () => (await posted()).filter((m) => 'signal' in m);
-  const calls = async () => (await posted()).filter((m) => !('signal' in m));
-  return { context, page, inShellWorld, signals, calls };
+  // The shell reads a message that names a command as a call, and drops it if it also names a signal.
+  const signals = async () => (await posted()).filter((m) => 'signal' in m && !('cmd' in m));
+  const calls = async () => (await posted()).filter((m) => 'cmd' in m);
+  const texts = () => inShellWorld('window.__texts');
+  return { context, page, inShellWorld, signals, calls, texts };
 }
 
 // `check` with a page open on `script`, closed afterwards whatever happens.
@@ -202,9 +212,9 @@ test('a page cannot make the bridge send another "painted" signal', async (t) =>
     await t.test(name, async () => {
       await withPage(`window.addEventListener('load', () => { ${script} });`, async ({ page, signals, calls }) => {
         assert.deepEqual(await signals(), [{ key, signal: 'painted' }]);
-        // Nothing the bridge exposes sends a signal: calls always name a command.
+        // Nothing the bridge exposes sends a signal: whatever it sends for the page names a command.
         const posted = await calls();
-        assert.ok(posted.every((m) => typeof m.cmd === 'string' && !('signal' in m)), JSON.stringify(posted));
+        assert.ok(posted.every((m) => typeof m.cmd === 'string'), JSON.stringify(posted));
         assert.deepEqual(Object.keys(await page.evaluate(() => window.lumetra.core)), ['invoke']);
       });
     });
@@ -220,6 +230,28 @@ test('calls made all at once reach the shell a few at a time, and each gets its 
     });
     assert.equal(inOrder, true);
     assert.deepEqual(await inShellWorld('[window.__posted.length, window.__mostHeld]'), [5001, 64]);
+  });
+});
+
+// The crossing sends every call, and every answer, in one event that it keeps: a call made from a listener
+// of the page's while one of those is on its way must still cross, and be answered.
+test("calls made from the page's own listeners while a call or an answer crosses are answered", async () => {
+  await withPage('', async ({ page }) => {
+    const answers = await page.evaluate(async () => {
+      const made = [];
+      for (const type of ['lumetra-call', 'lumetra-answer']) {
+        let once = true;
+        document.addEventListener(type, () => {
+          if (once) {
+            once = false;
+            made.push(window.lumetra.core.invoke('greet', { n: made.length + 10 }));
+          }
+        });
+      }
+      const first = await window.lumetra.core.invoke('greet', { n: 1 });
+      return [first, ...(await Promise.all(made))];
+    });
+    assert.deepEqual(answers, [1, 10, 11]);
   });
 });
 
@@ -261,52 +293,59 @@ test("a call over the shell's bounds is refused in the page's world, before it c
   }
 });
 
-test("whatever a page dispatches to the shell's world is checked there: malformed is dropped, over a bound refused",
+test("whatever a page dispatches to the shell's world goes to the shell behind the key only if it begins as a call",
   async (t) => {
-    const well = (payload) => `JSON.stringify({ id: 7, cmd: "greet", payload: ${payload} })`;
+    const text = (call) => `JSON.stringify(${call})`;
     const cases = [
-      // Not a call as the page's end makes them: dropped, unanswered.
-      { name: 'an object, not text', detail: '({ id: 7, cmd: "greet", payload: { n: 0 } })', answers: [] },
-      { name: 'no detail', detail: 'undefined', answers: [] },
-      { name: 'text that is no JSON', detail: '"{\\"id\\":7,"', answers: [] },
-      { name: 'JSON that is no object', detail: '"[7, \\"greet\\", {}]"', answers: [] },
+      // Dropped in the shell's world, unsent and unanswered.
+      { name: 'an object, not text', detail: '({ id: 7, cmd: "greet", payload: { n: 0 } })' },
+      { name: 'no detail', detail: 'undefined' },
+      { name: 'text that is no JSON', detail: '"{\\"id\\":7,"' },
+      { name: 'JSON that is no object', detail: '"[7, \\"greet\\", {}]"' },
       ...[
         ['no id', '{ cmd: "greet", payload: {} }'],
         ['id 0', '{ id: 0, cmd: "greet", payload: {} }'],
         ['id 1.5', '{ id: 1.5, cmd: "greet", payload: {} }'],
         ['id as text', '{ id: "7", cmd: "greet", payload: {} }'],
-        ['id 2^64', '{ id: 2 ** 64, cmd: "greet", payload: {} }'],
+        ['id past what a number holds exactly', '{ id: 2 ** 64, cmd: "greet", payload: {} }'],
+        ['command after the payload', '{ id: 7, payload: {}, cmd: "greet" }'],
         ['command no text', '{ id: 7, cmd: 5, payload: {} }'],
-        ['neither payload nor bytes', '{ id: 7, cmd: "greet" }'],
-        ['bytes no text', '{ id: 7, cmd: "greet", bytes: 17 }'],
-        ['payload and bytes', '{ id: 7, cmd: "greet", payload: {}, bytes: "" }'],
+        ['a signal', '{ id: 7, signal: "painted" }'],
+      ].map(([name, call]) => ({ name, detail: text(call) })),
+      { name: 'text over 8 MiB', detail: text('{ id: 7, cmd: "greet", payload: { name: "x".repeat(8 << 20) } }') },
+      // Sent with the key in front and the page's text after it as it was: the shell reads and checks it.
+      ...[
+        ['a call within the bounds', '{ id: 7, cmd: "greet", payload: { n: 0 } }', [{ id: 7, ok: 0 }]],
         ['a key of its own', `{ id: 7, cmd: "greet", payload: { n: 0 }, key: "${'0'.repeat(32)}" }`],
-      ].map(([name, call]) => ({ name, detail: `JSON.stringify(${call})`, answers: [] })),
-      { name: 'text over 8 MiB', detail: well('{ n: 0, name: "x".repeat(8 << 20) }'), answers: [] },
-      // Calls as the page's end makes them, over a bound: refused with the shell's reason, and never sent.
-      { name: 'nested one level over', detail: well('nested(128)'), answers: [{ id: 7, err: tooDeep }] },
-      { name: 'nested 10,000 levels', detail: well('nested(10000)'), answers: [{ id: 7, err: tooDeep }] },
-      { name: 'nested 100,000 levels as text',
-        detail: '`{"id":7,"cmd":"greet","payload":${"[".repeat(100000)}${"]".repeat(100000)}}`',
-        answers: [{ id: 7, err: tooDeep }] },
-      // Its text is within the bound, but not the message it makes with the key.
-      { name: 'a name that with the key is over 8 MiB', detail: well('{ name: "x".repeat((8 << 20) - 50) }'),
-        answers: [{ id: 7, err: tooLarge }] },
-      // Within the bounds: sent with the key, and answered.
-      { name: 'a call within the bounds', detail: well('nested(127)'), answers: [{ id: 7, ok: 0 }], sent: true },
+        ['a signal besides', '{ id: 7, cmd: "greet", payload: { n: 0 }, signal: "painted" }'],
+        ['nested 10,000 levels', '{ id: 7, cmd: "greet", payload: nested(10000) }'],
+        ['a name that with the key is over 8 MiB', '{ id: 7, cmd: "greet", payload: { name: "x".repeat((8 << 20) - 50) } }'],
+      ].map(([name, call, answers]) => ({ name, detail: text(call), sent: true, answers })),
+      { name: 'text that is no JSON after its beginning', detail: '\'{"id":7,"cmd":"greet",\'', sent: true },
     ];
-    for (const { name, detail, answers, sent } of cases) {
+    for (const { name, detail, sent, answers } of cases) {
       await t.test(name, async () => {
-        await withPage('', async ({ page, calls }) => {
-          const got = await page.evaluate(async (source) => {
+        await withPage('', async ({ page, texts }) => {
+          const { got, dispatched } = await page.evaluate(async (source) => {
             const answers = [];
             document.addEventListener('lumetra-answer', (event) => answers.push(JSON.parse(event.detail)));
-            document.dispatchEvent(new CustomEvent('lumetra-call', { detail: eval(source) }));
+            const detail = eval(source);
+            document.dispatchEvent(new CustomEvent('lumetra-call', { detail }));
             await new Promise((done) => setTimeout(done, 200));
-            return answers;
+            return { got: answers, dispatched: typeof detail === 'string' && detail.length < 1e6 ? detail : null };
           }, detail);
-          assert.deepEqual(got, answers);
-          assert.deepEqual((await calls()).map((m) => [m.key, m.cmd]), sent ? [[key, 'greet']] : []);
+          const ownSignal = JSON.stringify({ key, signal: 'painted' });
+          const posted = (await texts()).filter((posting) => posting !== ownSignal);
+          if (!sent) {
+            assert.deepEqual(posted, []);
+            assert.deepEqual(got, []);
+          } else {
+            assert.equal(posted.length, 1);
+            const prefix = `{"key":"${key}",`;
+            assert.ok(posted[0].startsWith(prefix), posted[0].slice(0, 60));
+            if (answers) assert.deepEqual(got, answers);
+            if (dispatched !== null) assert.equal(posted[0], prefix + dispatched.slice(1));
+          }
         });
       });
     }

@@ -1,12 +1,13 @@
 // The shell's end of the command bridge: this launch's key, the engine's message transport, the "painted"
 // signal and the number of calls with the shell at a time. On Linux it runs in a script world of its own,
 // where a page can neither read the key nor reach the transport; on Windows it runs in the page's world.
-// Called once with the key and the name of the transport; returns send(call) (below).
+// Called once with the key and the name of the transport; returns send(call) and sendText(text) (below).
 (function (bridgeKey, transportName) {
   "use strict";
 
-  // The transports are captured now, before any page script can replace them. Each has `call`, which
-  // waits for the shell's answer, and `notify`, which sends a message that gets none.
+  // The transports are captured now, before any page script can replace them. Each has `wrap`, which puts a
+  // message in the form the transport carries, `call`, which sends one of those and waits for the shell's
+  // answer, and `notify`, which sends a message that gets none.
   function webkitTransport() {
     const handler = window.webkit.messageHandlers.lumetra;
     const post = handler.postMessage.bind(handler);
@@ -16,7 +17,8 @@
     // answer the other way round. WebKit hands the answer's text back as the value of postMessage's
     // promise; a call that the shell drops comes back as undefined.
     return {
-      call: (message) => post(encode(message)),
+      wrap: encode,
+      call: post,
       notify: (message) => {
         post(encode(message)).catch(() => {});
       },
@@ -38,6 +40,7 @@
       settle(answer);
     });
     return {
+      wrap: (message) => message,
       call: (message) =>
         new Promise((settle) => {
           const id = nextId++;
@@ -133,6 +136,30 @@
   let queued = [];
   let next = 0;
 
+  // Hands `message` (as the transport carries it) to the engine; settles with the shell's answer.
+  function carry(message) {
+    inFlight += 1;
+    let answered;
+    try {
+      answered = post(message);
+    } catch (error) {
+      // The engine refused to carry the message: the call fails, and its place goes to the next.
+      answered = Promise.reject(error);
+    }
+    return answered.then(
+      (answer) => {
+        inFlight -= 1;
+        sendNext();
+        return answer;
+      },
+      (error) => {
+        inFlight -= 1;
+        sendNext();
+        throw error;
+      },
+    );
+  }
+
   function sendNext() {
     while (inFlight < maxInFlight && next < queued.length) {
       const [message, settle, fail] = queued[next];
@@ -145,42 +172,37 @@
         queued = queued.slice(next);
         next = 0;
       }
-      inFlight += 1;
-      let answered;
-      try {
-        answered = post(message);
-      } catch (error) {
-        // The engine refused to carry the message: the call fails, and its place goes to the next.
-        answered = Promise.reject(error);
-      }
-      answered.then(
-        (answer) => {
-          inFlight -= 1;
-          sendNext();
-          settle(answer);
-        },
-        (error) => {
-          inFlight -= 1;
-          sendNext();
-          fail(error);
-        },
-      );
+      carry(message).then(settle, fail);
     }
   }
 
-  // Sends {cmd, payload} or {cmd, bytes}, within the bounds (see bridge_bounds.js), with this launch's
-  // key. The promise settles with the shell's answer, {ok} or {err} (on Linux its JSON text), or with
-  // nothing when the shell dropped the call.
-  return function send(call) {
-    const message = { key: bridgeKey, cmd: call.cmd };
-    if (Object.prototype.hasOwnProperty.call(call, "bytes")) {
-      message.bytes = call.bytes;
-    } else {
-      message.payload = call.payload;
+  function enqueue(message) {
+    if (inFlight < maxInFlight && next === queued.length) {
+      return carry(message);
     }
     return new Promise((settle, fail) => {
       queued.push([message, settle, fail]);
       sendNext();
     });
-  };
+  }
+
+  // send(call) sends {cmd, payload} or {cmd, bytes}, within the bounds (see bridge_bounds.js), with this
+  // launch's key. sendText(text), on Linux only, sends a call that is already JSON text, `{"id":…,"cmd":…`
+  // as the crossing carries it (bridge_crossing.js): the key goes in front of the text, unread, and the shell
+  // reads and checks the rest. The promise settles with the shell's answer, {ok} or {err} (on Linux its JSON
+  // text), or with nothing when the shell dropped the call.
+  return Object.freeze({
+    send(call) {
+      const message = { key: bridgeKey, cmd: call.cmd };
+      if (Object.prototype.hasOwnProperty.call(call, "bytes")) {
+        message.bytes = call.bytes;
+      } else {
+        message.payload = call.payload;
+      }
+      return enqueue(transport.wrap(message));
+    },
+    sendText(text) {
+      return enqueue(`{"key":"${bridgeKey}",${text.slice(1)}`);
+    },
+  });
 })

@@ -73,5 +73,5 @@
     return reason === null ? { message } : { refused: refusal(message.cmd, reason) };
   }
 
-  return Object.freeze({ maxMessageBytes, tooLarge, overBound, refusal, callMessage });
+  return Object.freeze({ maxMessageBytes, tooLarge, refusal, callMessage });
 })

@@ -17,8 +17,27 @@
     const CallEvent = CustomEvent;
     const encode = JSON.stringify;
     const decode = JSON.parse;
+    const initCall = callWith.bind(CustomEvent.prototype.initCustomEvent);
     const waiting = new Map();
     let nextId = 1;
+    // One event carries every call, made afresh only for a call made while it is on its way (from a
+    // listener of the page's): an event costs more to make than to send.
+    const callEvent = new CallEvent("lumetra-call");
+    let calling = false;
+
+    function dispatchCall(text) {
+      if (calling) {
+        dispatch(doc, new CallEvent("lumetra-call", { detail: text }));
+        return;
+      }
+      calling = true;
+      try {
+        initCall(callEvent, "lumetra-call", false, false, text);
+        dispatch(doc, callEvent);
+      } finally {
+        calling = false;
+      }
+    }
 
     listen(doc, "lumetra-answer", (event) => {
       const text = detailOf(event);
@@ -57,64 +76,54 @@
       }
       return new Promise((settle) => {
         waiting.set(id, settle);
-        dispatch(doc, new CallEvent("lumetra-call", { detail: text }));
+        dispatchCall(text);
       });
     };
   },
 
-  // Takes every call event, whoever dispatched it, to `send` (bridge.js): anything in the page's world may
-  // dispatch one, so whatever arrives is read as text, checked against the bounds again, and dropped unless
-  // it is a call as `forward` makes them. Text over the bound is dropped unread: `forward` sends none.
-  answer(bounds, send) {
+  // Takes every call event, whoever dispatched it, to the shell's end (bridge.js): anything in the page's world
+  // may dispatch one, so it goes on only if its text is within the bound and begins as `forward` begins every
+  // call, with its id and then its command (a message that names a command is a call and nothing else: no
+  // signal). The shell reads and checks the rest, and its answer carries the call's id back. Text over the
+  // bound is dropped unread: `forward` sends none.
+  answer(bounds, shell) {
     "use strict";
     const doc = document;
-    const hasOwn = (value, name) => Object.prototype.hasOwnProperty.call(value, name);
+    const callStart = /^\{"id":([1-9][0-9]{0,14}),"cmd":"/;
+    const answerEvent = new CustomEvent("lumetra-answer");
+    let answering = false;
 
-    // {cmd, payload} or {cmd, bytes} of a call as `forward` makes them, with its id; null for anything else.
-    function takeCall(text) {
-      if (typeof text !== "string" || text.length > bounds.maxMessageBytes) {
-        return null;
+    function answerWith(text) {
+      if (answering) {
+        doc.dispatchEvent(new CustomEvent("lumetra-answer", { detail: text }));
+        return;
       }
-      let value;
+      answering = true;
       try {
-        value = JSON.parse(text);
-      } catch {
-        return null;
+        answerEvent.initCustomEvent("lumetra-answer", false, false, text);
+        doc.dispatchEvent(answerEvent);
+      } finally {
+        answering = false;
       }
-      if (value === null || typeof value !== "object" || Array.isArray(value) || Object.keys(value).length !== 3
-          || !Number.isSafeInteger(value.id) || value.id < 1 || typeof value.cmd !== "string") {
-        return null;
-      }
-      if (hasOwn(value, "payload")) {
-        return { id: value.id, call: { cmd: value.cmd, payload: value.payload } };
-      }
-      return typeof value.bytes === "string" ? { id: value.id, call: { cmd: value.cmd, bytes: value.bytes } } : null;
-    }
-
-    // `answer` is the JSON text of {ok} or {err}, as the shell sends it: the id goes in front, unread.
-    function answerWith(id, answer) {
-      doc.dispatchEvent(new CustomEvent("lumetra-answer", { detail: `{"id":${id},${answer.slice(1)}` }));
     }
 
     doc.addEventListener("lumetra-call", (event) => {
-      const taken = takeCall(event.detail);
-      if (taken === null) {
+      const text = event.detail;
+      if (typeof text !== "string" || text.length > bounds.maxMessageBytes) {
         return;
       }
-      const { id, call } = taken;
-      const reason = bounds.overBound(call);
-      if (reason !== null) {
-        answerWith(id, JSON.stringify(bounds.refusal(call.cmd, reason)));
+      const start = callStart.exec(text);
+      if (start === null) {
         return;
       }
-      send(call).then(
+      shell.sendText(text).then(
         (answer) => {
           // Anything but an answer's text: the shell dropped the call, and so does this end.
           if (typeof answer === "string" && answer.length > 2 && answer[0] === "{") {
-            answerWith(id, answer);
+            answerWith(answer);
           }
         },
-        (error) => answerWith(id, JSON.stringify({ err: String(error) })),
+        (error) => answerWith(`{"id":${start[1]},"err":${JSON.stringify(String(error))}}`),
       );
     });
   },

@@ -43,7 +43,7 @@ std::vector<PageScript> make_page_scripts(const std::string& bridge_key, Platfor
   const std::string shell_end = parenthesized(bridge_script_source) + "(bridgeKey, transportName)";
   const std::string crossing = parenthesized(bridge_crossing_source);
   if (platform == Platform::windows) {
-    scripts.push_back({ScriptWorld::page, called("bridgeKey, transportName, addMembers", page_end(shell_end),
+    scripts.push_back({ScriptWorld::page, called("bridgeKey, transportName, addMembers", page_end(shell_end + ".send"),
                                                  key_and_transport(bridge_key, "webview2") + ", " +
                                                      add_members(context.page_api_script))});
   } else {

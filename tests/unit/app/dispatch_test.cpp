@@ -144,6 +144,45 @@ TEST(Dispatch, ARepeatedKeyInAPayloadIsRefused) {
   EXPECT_EQ(app.send("main", message), err("invalid args for command greet: duplicate field `name`"));
 }
 
+// Every answer to `message` from main's study page, once the UI thread has handled it: none when it was dropped.
+std::vector<std::string> answers_from_main(HeadlessApp& app, const std::string& message) {
+  std::vector<std::string> answers;
+  std::mutex lock;
+  app.backend().deliver_message(*app.backend().window_id("main"), "https://study.example/", message,
+                                [&](std::string envelope) {
+                                  std::lock_guard guard(lock);
+                                  answers.push_back(std::move(envelope));
+                                });
+  app.run().drain();
+  std::lock_guard guard(lock);
+  return answers;
+}
+
+std::vector<std::string> as_answers(const std::optional<std::string>& answer) {
+  return answer ? std::vector<std::string>{*answer} : std::vector<std::string>{};
+}
+
+// On Linux the shell's script world puts the launch's key in front of the call's text as the page made it,
+// with the call's id: the answer carries the id back, and a key the page adds after it is never taken.
+TEST(Dispatch, ACallWhoseTextFollowsTheKeyIsAnsweredWithItsIdUnlessItAddsAKeyOfItsOwn) {
+  HeadlessApp app;
+  const std::string key = app.run().bridge_key();
+  const std::string call = R"({"key":")" + key + R"(","id":7,"cmd":"greet","payload":{"name":"x"})";
+  const struct {
+    const char* name;
+    std::string message;
+    std::optional<std::string> answer;
+  } cases[] = {
+      {"the call as it crossed", call + "}", R"({"id":7,"ok":"Hello x from C++!"})"},
+      {"another key after it", call + R"(,"key":")" + std::string(32, '0') + R"("})", std::nullopt},
+      {"the same key again", call + R"(,"key":")" + key + R"("})",
+       R"({"err":"invalid args for command greet: duplicate field `key`","id":7})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(answers_from_main(app, c.message), as_answers(c.answer)) << c.name;
+  }
+}
+
 // A JavaScript string may hold halves of a character; JSON carries them as escapes. The call is answered,
 // each lone half read as U+FFFD; whole pairs, and escaped backslashes before a "u", are read as they are.
 TEST(Dispatch, LoneSurrogatesAreReadAsTheReplacementCharacter) {
@@ -220,20 +259,7 @@ TEST(BridgeBounds, MessagesOverABoundAreRefusedOnceOrDropped) {
       {"invalid UTF-8", message(key, "\"payload\":{\"name\":\"\xff\xfe\"}"), std::nullopt},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> answers;
-    std::mutex lock;
-    app.backend().deliver_message(*app.backend().window_id("main"), "https://study.example/", c.message,
-                                  [&](std::string envelope) {
-                                    std::lock_guard guard(lock);
-                                    answers.push_back(std::move(envelope));
-                                  });
-    app.run().drain();
-    std::lock_guard guard(lock);
-    if (c.answer) {
-      EXPECT_EQ(answers, std::vector<std::string>{*c.answer}) << c.name;
-    } else {
-      EXPECT_TRUE(answers.empty()) << c.name;
-    }
+    EXPECT_EQ(answers_from_main(app, c.message), as_answers(c.answer)) << c.name;
   }
 }
 
