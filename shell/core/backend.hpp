@@ -99,10 +99,11 @@ struct WindowSetup {
   // The web view is made, but loads nothing until the shell calls load_url(): a hidden window's page waits
   // while the window on screen paints its first frame, so as not to take the processors from it.
   bool hold_first_load = false;
-  // The view draws through the engine's graphics pipeline (GPU compositing). The program's own stored pages
-  // are small pages that have to be on screen at once: drawn by the processor, their first frame does not
-  // wait for the engine to bring up its GPU path, which takes over a second of processor time where the GPU
-  // is emulated (a virtual machine, a remote session). Backends that cannot choose per view ignore it.
+  // The view draws through the engine's graphics pipeline (GPU compositing). A window that opens on one of
+  // the program's own stored pages (small, and on screen at once) draws without it: its first frame then does
+  // not wait for the engine to bring that pipeline up, which takes over a second of processor time where the
+  // GPU is emulated (a virtual machine, a remote session), and its animation costs less there too. Backends
+  // that cannot choose per view ignore it.
   bool accelerated_drawing = true;
   // Per-user browser data folder shared by every web view; empty lets the engine choose.
   std::string data_directory;
