@@ -59,8 +59,8 @@ Result<void> HeadlessBackend::create_window(WindowId id, const detail::WindowSet
     next_failure_.reset();
     return fail(error);
   }
-  windows_[id] = WindowState{setup.config->label, setup.start_url,          setup.start_url,
-                             setup.config->visible, true, false, setup.accelerated_drawing};
+  windows_[id] = WindowState{setup.config->label, setup.start_url, setup.start_url, setup.config->visible,
+                             true, false, setup.accelerated_drawing};
   journal_.push_back("create " + setup.config->label + (setup.config->visible ? " visible" : " hidden"));
   return {};
 }

@@ -3,8 +3,32 @@
 // event whose detail is the call's JSON text, {id, cmd, payload} or {id, cmd, bytes}, and its answer is a
 // "lumetra-answer" event whose detail is the answer's JSON text, {id, ok} or {id, err}. Text is the cheapest
 // thing to hand from one world to the other: the engine would copy an object across member by member. The two
-// ends are `forward` (page's world) and `answer` (the shell's).
+// ends are `forward` (page's world) and `answer` (the shell's), each called as a member of this object.
 ({
+  // Returns send(text), which dispatches `text` on the document as the detail of an event of `type`. One event
+  // carries every text, made afresh only for one sent while it is on its way (from a listener of the page's):
+  // an event costs more to make than to send. `EventType`, `initDetail` and `dispatch` are the engine's own, as
+  // the caller captured them.
+  sender(type, EventType, initDetail, dispatch) {
+    "use strict";
+    const doc = document;
+    const kept = new EventType(type);
+    let sending = false;
+    return function send(text) {
+      if (sending) {
+        dispatch(doc, new EventType(type, { detail: text }));
+        return;
+      }
+      sending = true;
+      try {
+        initDetail(kept, type, false, false, text);
+        dispatch(doc, kept);
+      } finally {
+        sending = false;
+      }
+    };
+  },
+
   // Returns send(call) for bridge_page.js: the call goes across, and the promise settles with its answer.
   forward(bounds) {
     "use strict";
@@ -17,27 +41,10 @@
     const CallEvent = CustomEvent;
     const encode = JSON.stringify;
     const decode = JSON.parse;
-    const initCall = callWith.bind(CustomEvent.prototype.initCustomEvent);
+    const initDetail = callWith.bind(CustomEvent.prototype.initCustomEvent);
+    const dispatchCall = this.sender("lumetra-call", CallEvent, initDetail, dispatch);
     const waiting = new Map();
     let nextId = 1;
-    // One event carries every call, made afresh only for a call made while it is on its way (from a
-    // listener of the page's): an event costs more to make than to send.
-    const callEvent = new CallEvent("lumetra-call");
-    let calling = false;
-
-    function dispatchCall(text) {
-      if (calling) {
-        dispatch(doc, new CallEvent("lumetra-call", { detail: text }));
-        return;
-      }
-      calling = true;
-      try {
-        initCall(callEvent, "lumetra-call", false, false, text);
-        dispatch(doc, callEvent);
-      } finally {
-        calling = false;
-      }
-    }
 
     listen(doc, "lumetra-answer", (event) => {
       const text = detailOf(event);
@@ -90,22 +97,9 @@
     "use strict";
     const doc = document;
     const callStart = /^\{"id":([1-9][0-9]{0,14}),"cmd":"/;
-    const answerEvent = new CustomEvent("lumetra-answer");
-    let answering = false;
-
-    function answerWith(text) {
-      if (answering) {
-        doc.dispatchEvent(new CustomEvent("lumetra-answer", { detail: text }));
-        return;
-      }
-      answering = true;
-      try {
-        answerEvent.initCustomEvent("lumetra-answer", false, false, text);
-        doc.dispatchEvent(answerEvent);
-      } finally {
-        answering = false;
-      }
-    }
+    const callWith = Function.prototype.call;
+    const answerWith = this.sender("lumetra-answer", CustomEvent, callWith.bind(CustomEvent.prototype.initCustomEvent),
+                                   callWith.bind(EventTarget.prototype.dispatchEvent));
 
     doc.addEventListener("lumetra-call", (event) => {
       const text = event.detail;
