@@ -2,7 +2,7 @@
 // definition as a page sends it, the same definition once parsed, and the whole configuration file.
 //
 // Oracle: the reader under the strict one refuses exactly what the library's own lenient parse refuses,
-// plus too deep nesting; both readers refuse what it refuses, and a repeated key, for that reason; and a
+// plus too deep nesting, and reads the same value as that parse where it accepts; both readers refuse what it refuses, and a repeated key, for that reason; and a
 // definition read from text and the same text parsed first agree.
 //
 // The strict reader is reached through the two readers that start with it, as the program reaches it: a
@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   const auto noting = shell::config::parse_json_noting_repeats(text);
-  const bool lenient = !shell::Json::parse(text, nullptr, false).is_discarded();
+  const auto lenient_value = shell::Json::parse(text, nullptr, false);
+  const bool lenient = !lenient_value.is_discarded();
   const bool too_deep = shell::config::json_nesting_depth(text) > shell::config::max_json_depth;
   FUZZ_EXPECT(noting.has_value() == (lenient && !too_deep), "the reader refuses only malformed or too deep text");
+  if (noting) FUZZ_EXPECT(noting->value == lenient_value, "the reader reads the value the library reads");
   std::optional<std::string> refusal;
   if (!noting) {
     refusal = noting.error().message;

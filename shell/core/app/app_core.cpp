@@ -120,7 +120,7 @@ Result<void> AppCore::create_windows() {
     setup.hold_first_load = one_on_screen && !window.visible;
     {
       std::lock_guard lock(windows_mutex_);
-      windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme, setup.start_url, {}};
+      windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme, setup.start_url, {}, {}};
     }
     if (auto created = backend_->create_window(id, setup); !created) {
       std::lock_guard lock(windows_mutex_);
@@ -308,17 +308,23 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
   if (!same_key(bridge_key_, call->key)) return;
 
   std::string label;
-  bool use_https = false;
+  CallOrigin origin;
   {
     std::lock_guard lock(windows_mutex_);
     const auto record = windows_.find(window);
     if (record == windows_.end()) return;
-    label = record->second.label;
-    use_https = record->second.use_https_scheme;
+    WindowRecord& entry = record->second;
+    if (!entry.last_caller || entry.last_caller->document_url != document_url) {
+      const auto settings = origin_settings(backend_->platform(), entry.use_https_scheme);
+      entry.last_caller = WindowRecord::Caller{std::string(document_url),
+                                               bridge_reaches(document_url, entry.start_url, settings),
+                                               classify_origin(document_url, settings)};
+    }
     // The bridge belongs to the local pages and to the origin the window was opened at; a document of any
     // other origin never has it, and its calls go unanswered.
-    if (!bridge_reaches(document_url, record->second.start_url, origin_settings(backend_->platform(), use_https)))
-      return;
+    if (!entry.last_caller->bridge_reaches) return;
+    label = entry.label;
+    origin = entry.last_caller->origin;
   }
   Resolver resolver(std::make_shared<PendingReply>(weak_from_this(), std::move(reply), call->id));
 
@@ -334,7 +340,6 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
   }
 
   // Every web view carries its window's label.
-  const CallOrigin origin = classify_origin(document_url, origin_settings(backend_->platform(), use_https));
   static const PolicyTables no_policy{};
   const Admission admission = admit(context_.policy ? *context_.policy : no_policy, call->command, label, label, origin);
   if (admission.kind == Admission::Kind::refused) {

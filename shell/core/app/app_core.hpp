@@ -15,6 +15,7 @@
 #include "core/app/paint_watch.hpp"
 #include "core/app/recovery_page.hpp"
 #include "core/backend.hpp"
+#include "core/policy/origin.hpp"
 #include "core/runtime/runtime.hpp"
 #include "shell/app.hpp"
 
@@ -31,6 +32,14 @@ struct WindowRecord {
   // A page the shell itself is loading into the window (a recovery page, a reload): its navigation is the
   // shell's own, allowed whatever document the window holds. Cleared once the navigation has been judged.
   std::string shell_load;
+  // Where the last document that called the bridge stands. A page makes its calls from one address, and
+  // reading that address anew for each of thousands of calls is the larger part of answering one.
+  struct Caller {
+    std::string document_url;
+    bool bridge_reaches = false;
+    CallOrigin origin;
+  };
+  std::optional<Caller> last_caller;
 };
 
 // The shared heart of an application: configuration, shared state, window registry, bridge dispatch and

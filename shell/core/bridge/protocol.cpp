@@ -166,12 +166,17 @@ Result<PageMessage> decode_page_message(std::string_view message_json) {
   if (message_json.size() > max_message_bytes) {
     return decode_over_bound(message_json, "message larger than " + std::to_string(max_message_bytes >> 20) + " MiB");
   }
-  if (config::json_nesting_depth(message_json) > config::max_json_depth) {
-    return decode_over_bound(message_json,
-                             "JSON nested deeper than " + std::to_string(config::max_json_depth) + " levels");
-  }
   auto parsed = config::parse_json_noting_repeats(message_json);
-  if (!parsed || !parsed->value.is_object()) return fail("bridge message is not a JSON object");
+  if (!parsed) {
+    // The reader refuses text nested too deeply as it refuses text that is no JSON; a call among such
+    // text still gets its answer.
+    if (config::json_nesting_depth(message_json) > config::max_json_depth) {
+      return decode_over_bound(message_json,
+                               "JSON nested deeper than " + std::to_string(config::max_json_depth) + " levels");
+    }
+    return fail("bridge message is not a JSON object");
+  }
+  if (!parsed->value.is_object()) return fail("bridge message is not a JSON object");
   Json& message = parsed->value;
   const auto key = message.find("key");
   if (key == message.end() || !key->is_string()) return fail("bridge message lacks its key");

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config/strict_json.hpp"
@@ -35,37 +35,88 @@ std::size_t json_nesting_depth(std::string_view json_text) {
   return deepest;
 }
 
+namespace {
+
+// Builds the document from the library's parse events. nlohmann keeps the last of two equal keys without a
+// word; here the object being filled is itself the record of the keys seen in it, so a repeat is noticed
+// as it is read, without a set of names per open object or a callback through std::function per event.
+class DocumentBuilder {
+ public:
+  bool null() { return place(nullptr); }
+  bool boolean(bool value) { return place(value); }
+  bool number_integer(Json::number_integer_t value) { return place(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return place(value); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return place(value); }
+  bool string(Json::string_t& value) { return place(std::move(value)); }
+  bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) {
+    open_.push_back(place_container(Json::value_t::object));
+    return true;
+  }
+  bool key(Json::string_t& name) {
+    Json& object = *open_.back();
+    if (!repeated_ && object.contains(name)) repeated_ = name;
+    member_ = &object[std::move(name)];
+    return true;
+  }
+  bool end_object() {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    open_.push_back(place_container(Json::value_t::array));
+    return true;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const Json::exception& error) {
+    error_ = error.what();
+    return false;
+  }
+
+  Result<ParsedJson> result(bool read) && {
+    if (!read) return fail(error_.empty() ? "JSON text is incomplete" : error_);
+    return ParsedJson{std::move(root_), std::move(repeated_)};
+  }
+
+ private:
+  // Where the next value goes: the document itself, the member whose key came last, or the end of the
+  // array being read.
+  Json* place_container(Json::value_t type) {
+    Json& container = slot();
+    container = Json(type);
+    return &container;
+  }
+  template <typename Value>
+  bool place(Value&& value) {
+    slot() = Json(std::forward<Value>(value));
+    return true;
+  }
+  Json& slot() {
+    if (open_.empty()) return root_;
+    Json& container = *open_.back();
+    if (container.is_array()) return container.emplace_back();
+    return *std::exchange(member_, nullptr);
+  }
+
+  Json root_;
+  std::vector<Json*> open_;
+  Json* member_ = nullptr;
+  std::optional<std::string> repeated_;
+  std::string error_;
+};
+
+}  // namespace
+
 Result<ParsedJson> parse_json_noting_repeats(std::string_view json_text) {
   if (json_nesting_depth(json_text) > max_json_depth) {
     return fail("JSON nested deeper than " + std::to_string(max_json_depth) + " levels");
   }
-  // nlohmann keeps the last of two equal keys without a word, so repeated keys are caught while parsing:
-  // one set of seen keys per object that is open.
-  std::vector<std::set<std::string>> open_objects;
-  std::optional<std::string> repeated;
-  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.back().insert(parsed.get<std::string>()).second && !repeated) {
-          repeated = parsed.get<std::string>();
-        }
-        break;
-      case Json::parse_event_t::object_end:
-        open_objects.pop_back();
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    return ParsedJson{Json::parse(json_text.begin(), json_text.end(), watch), std::move(repeated)};
-  } catch (const Json::exception& error) {
-    return fail(error.what());
-  }
+  DocumentBuilder builder;
+  const bool read = Json::sax_parse(json_text.begin(), json_text.end(), &builder);
+  return std::move(builder).result(read);
 }
 
 }  // namespace config
