@@ -91,6 +91,9 @@ TEST(Dispatch, DocumentsOfAnotherOriginGetNoAnswerEvenWithTheKey) {
     EXPECT_FALSE(app.deliver("main", message, url)) << url;
   }
   EXPECT_EQ(app.send("main", message, "https://study.example/deep/page"), ok("Hello x from C++!"));
+  // The window has since gone elsewhere: what was decided for the page before is not carried over.
+  EXPECT_FALSE(app.deliver("main", message, "https://evil.example/deep/page"));
+  EXPECT_EQ(app.send("main", message, "https://study.example/"), ok("Hello x from C++!"));
 }
 
 TEST(Dispatch, SetCompleteAnswersNullAfterTheReport) {
