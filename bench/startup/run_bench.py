@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Start-up, memory and bridge round trips of the program against a bare GTK + WebKitGTK window.
 
-Each round launches four times, the program and the baseline taking turns (who goes first alternates from
+Each round launches up to seven times, the program and the baseline taking turns (who goes first alternates from
 round to round), each launch with a display, data folder and page server of its own:
 
   start-up  program: loading window with the stored loading page, main window on a still page
@@ -9,6 +9,8 @@ round to round), each launch with a display, data folder and page server of its 
             -> (a) start to the first painted frame, (b) program only: start to main shown
   bridge    both on the round-trip page (pages/index.html) at the loopback address
             -> (d) greet round trips per second, (c) resident memory 1 s after the last report
+            and, after a start-up launch, the baseline once more with the loading page animating in a
+            second window in front until the program's hand-over time in that launch
   handover  the program against itself built with the plain hand-over (LUMETRA_PLAIN_HANDOVER, out/bench-plain),
             main loading a heavy single-page application (tests/e2e/remote_spa)
             -> (e) start to the loading window's first painted frame, (f) main on screen to the loading
@@ -357,11 +359,11 @@ def main():
 
     bring_loopback_up()
     parts = set(args.parts.split(","))
-    runs = {"lumetra": [], "baseline": [], "plain": []}
+    runs = {"lumetra": [], "baseline": [], "plain": [], "beside": []}
     frames = pathlib.Path(args.frames) if args.frames else None
     for round_number in range(1, args.rounds + 1):
         print(f"round {round_number}/{args.rounds}", file=sys.stderr, flush=True)
-        a_start = b_start = a_bridge = b_bridge = a_hand = p_hand = {}
+        a_start = b_start = a_bridge = b_bridge = s_bridge = a_hand = p_hand = {}
         # Whoever goes first in a round meets the machine as the last launch left it; turns alternate.
         a_first = round_number % 2 == 1
         if "startup" in parts:
@@ -374,6 +376,10 @@ def main():
         if "bridge" in parts:
             a_bridge, b_bridge = in_turn(lambda: run_bridge([args.lumetra]), lambda: run_bridge([args.baseline, URL]),
                                          a_first)
+            # The bare program again, with the loading page animating in front of its window until the moment
+            # the program handed over in this round's start-up launch: what the engine itself gives on load.
+            if a_start.get("main"):
+                s_bridge = run_bridge([args.baseline, URL, "--beside", str(LOADING_PAGE), f"{a_start['main']:.2f}"])
         if "handover" in parts:
             a_hand, p_hand = in_turn(
                 lambda: run_handover([args.lumetra], frames and frames / f"handover-lumetra-{round_number}.ppm"),
@@ -385,6 +391,7 @@ def main():
         runs["lumetra"].append({"startup": a_start, "bridge": a_bridge, "handover": a_hand})
         runs["baseline"].append({"startup": b_start, "bridge": b_bridge})
         runs["plain"].append({"handover": p_hand})
+        runs["beside"].append({"bridge": s_bridge})
         print(describe("lumetra", a_start, a_bridge), file=sys.stderr, flush=True)
         print(describe("baseline", b_start, b_bridge), file=sys.stderr, flush=True)
 
@@ -422,6 +429,8 @@ def main():
         ("    process tree Pss", *both("bridge", "memory", "tree_pss"), mib, None),
         ("(d) greet round trips/s, on load", *both("bridge", "load", "perSecond"), rate, (1.0, "min")),
         ("    greet round trips/s, once visible", *both("bridge", "visible", "perSecond"), rate, (1.0, "min")),
+        ("    on load, against the bare program with the loading page in front",
+         pick("lumetra", "bridge", "load", "perSecond"), pick("beside", "bridge", "load", "perSecond"), rate, None),
         ("    CPU per call, UI process, on load", *both("bridge", "load", "cpu_us_per_call", "ui"), us, None),
         ("    CPU per call, web process, on load", *both("bridge", "load", "cpu_us_per_call", "web"), us, None),
         ("    CPU per call, all processes, on load", *both("bridge", "load", "cpu_us_per_call", "all"), us, None),
@@ -436,7 +445,10 @@ def main():
           f"page among the processes that map it.\n(d) {CALLS} sequential calls. 'on load': as soon as the page "
           "has loaded, which in the program is while its main\n    window is still hidden behind the loading "
           "window; 'once visible': when the page is on screen (the program: after\n    the hand-over). CPU per "
-          "call: processor time each process used during the batch, divided by the calls.")
+          "call: processor time each process used during the batch, divided by the calls. 'with the loading\n"
+          "    page in front': the bare program showing the stored loading page in a second window, drawn as the "
+          "program draws it,\n    until the moment the program handed over in the round's start-up launch "
+          "(measured only with the start-up part).")
     if "handover" in parts:
         print("\nThe hand-over against a heavy single-page application, beside the plain hand-over "
               "(the program built with LUMETRA_PLAIN_HANDOVER)\n")

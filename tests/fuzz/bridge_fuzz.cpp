@@ -7,7 +7,8 @@
 //
 // Oracle: a message that is one JSON object with this launch's key and a string command, and no signal, from
 // a document the bridge reaches (a local page, or one of the window's start origin), gets exactly one answer,
-// which carries the call's id; anything else gets none.
+// which carries the call's id; anything else gets none. The message reads the same with and without the
+// short way for calls in the bridge script's own form.
 
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +23,7 @@
 
 #include "commands.hpp"
 #include "compiled_configuration.hpp"
+#include "core/bridge/protocol.hpp"
 #include "core/policy/navigation_guard.hpp"
 #include "finding.hpp"
 #include "setup_state.hpp"
@@ -149,6 +151,19 @@ std::string surrogates_as_replacement(std::string text) {
   return text;
 }
 
+bool same_reading(const shell::Result<shell::detail::PageMessage>& a,
+                  const shell::Result<shell::detail::PageMessage>& b) {
+  if (!a || !b) return !a && !b && a.error().message == b.error().message;
+  if (a->index() != b->index()) return false;
+  if (const auto* signal = std::get_if<shell::detail::PageSignal>(&*a)) {
+    return signal->key == std::get<shell::detail::PageSignal>(*b).key;
+  }
+  const auto& call = std::get<shell::detail::PageCall>(*a);
+  const auto& other = std::get<shell::detail::PageCall>(*b);
+  return call.key == other.key && call.command == other.command && call.payload == other.payload &&
+         call.repeated_key == other.repeated_key && call.id == other.id && call.refusal == other.refusal;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -159,6 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string message = newline == std::string::npos ? std::string() : input.substr(newline + 1);
   const bool from_loading = !url.empty() && url.front() == '!';
   if (from_loading) url.erase(0, 1);
+
+  FUZZ_EXPECT(same_reading(shell::detail::decode_page_message(message),
+                           shell::detail::decode_page_message_in_full(message)),
+              "a call in the bridge script's own form reads as the whole reading reads it");
 
   // What the message is, read independently of the bridge with the library's own lenient parse.
   const shell::Json read = shell::Json::parse(surrogates_as_replacement(message), nullptr, false);

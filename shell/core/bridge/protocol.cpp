@@ -158,11 +158,78 @@ Result<PageMessage> decode_over_bound(std::string_view message_json, std::string
   return std::move(*call);
 }
 
-}  // namespace
+// Reads what `text` begins with, step by step; every step fails on anything but the one form it takes.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string_view text) : text_(text) {}
 
-Result<PageMessage> decode_page_message(std::string_view message_json) {
-  const auto replaced = lone_surrogates_replaced(message_json);
-  if (replaced) message_json = *replaced;
+  bool skip(std::string_view expected) {
+    if (!text_.starts_with(expected)) return false;
+    text_.remove_prefix(expected.size());
+    return true;
+  }
+
+  // The inside of a string of printable ASCII without escapes, up to and past its closing quote: the same
+  // text whether read as JSON or as it stands.
+  std::optional<std::string_view> plain_string() {
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      const char c = text_[i];
+      if (c == '"') {
+        const auto inside = text_.substr(0, i);
+        text_.remove_prefix(i + 1);
+        return inside;
+      }
+      if (c < 0x20 || c > 0x7E || c == '\\') return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // A number of 1 to 15 digits without a leading zero, which JSON reads as that unsigned integer.
+  std::optional<std::uint64_t> small_unsigned() {
+    std::size_t digits = 0;
+    std::uint64_t value = 0;
+    while (digits < text_.size() && text_[digits] >= '0' && text_[digits] <= '9') {
+      value = value * 10 + static_cast<std::uint64_t>(text_[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits > 15 || text_.front() == '0') return std::nullopt;
+    text_.remove_prefix(digits);
+    return value;
+  }
+
+  std::string_view rest() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+// A call in the form the bridge script writes every call, {"key":"<key>","id":<n>,"cmd":"<name>","payload":
+// <value>}, with key and name plain: read here without the JSON reader building and searching the envelope,
+// for the result the whole reading below gives such a text. Nothing when the text is in any other form, or
+// the payload is no JSON or too deep: the whole reading decides then.
+std::optional<PageCall> read_usual_call(std::string_view text) {
+  PlainReader reader(text);
+  if (!reader.skip(R"({"key":")")) return std::nullopt;
+  const auto key = reader.plain_string();
+  if (!key || !reader.skip(R"(,"id":)")) return std::nullopt;
+  const auto id = reader.small_unsigned();
+  if (!id || !reader.skip(R"(,"cmd":")")) return std::nullopt;
+  const auto command = reader.plain_string();
+  if (!command || !reader.skip(R"(,"payload":)") || !reader.rest().ends_with('}')) return std::nullopt;
+  const std::string_view payload = reader.rest().substr(0, reader.rest().size() - 1);
+  // The JSON reader takes a NUL byte for the end of its text: read alone, a payload would end there, where
+  // the whole message would not.
+  if (payload.find('\0') != std::string_view::npos) return std::nullopt;
+  // The envelope is one level of nesting around the payload.
+  if (config::json_nesting_depth(payload) >= config::max_json_depth) return std::nullopt;
+  auto parsed = config::parse_json_noting_repeats(payload);
+  if (!parsed) return std::nullopt;
+  return PageCall{std::string(*key), std::string(*command), std::move(parsed->value), std::move(parsed->repeated_key),
+                  *id, {}};
+}
+
+// The whole reading of a message whose lone surrogates have been replaced.
+Result<PageMessage> read_whole_message(std::string_view message_json) {
   if (message_json.size() > max_message_bytes) {
     return decode_over_bound(message_json, "message larger than " + std::to_string(max_message_bytes >> 20) + " MiB");
   }
@@ -207,6 +274,22 @@ Result<PageMessage> decode_page_message(std::string_view message_json) {
     call.payload = std::move(*payload);
   }
   return call;
+}
+
+}  // namespace
+
+Result<PageMessage> decode_page_message(std::string_view message_json) {
+  const auto replaced = lone_surrogates_replaced(message_json);
+  if (replaced) message_json = *replaced;
+  if (message_json.size() <= max_message_bytes) {
+    if (auto call = read_usual_call(message_json)) return std::move(*call);
+  }
+  return read_whole_message(message_json);
+}
+
+Result<PageMessage> decode_page_message_in_full(std::string_view message_json) {
+  const auto replaced = lone_surrogates_replaced(message_json);
+  return read_whole_message(replaced ? std::string_view(*replaced) : message_json);
 }
 
 namespace {

@@ -46,6 +46,8 @@ using PageMessage = std::variant<PageCall, PageSignal>;
 // message with both "cmd" and "signal", an unknown signal); such messages are dropped unanswered. A message
 // over a bound is read without building its values, for its key, command and id only.
 Result<PageMessage> decode_page_message(std::string_view message_json);
+// The same without the short way for calls in the bridge script's own form: the reference it must agree with.
+Result<PageMessage> decode_page_message_in_full(std::string_view message_json);
 
 // The answers the bridge script understands.
 std::string ok_envelope(const Json& value, std::optional<std::uint64_t> id = std::nullopt);

@@ -166,11 +166,18 @@ std::vector<std::string> as_answers(const std::optional<std::string>& answer) {
 }
 
 // On Linux the shell's script world puts the launch's key in front of the call's text as the page made it,
-// with the call's id: the answer carries the id back, and a key the page adds after it is never taken.
+// with the call's id: the answer carries the id back, and a key the page adds after it is never taken. The
+// shell reads a call in exactly that form the short way, held to the rules of every other message.
 TEST(Dispatch, ACallWhoseTextFollowsTheKeyIsAnsweredWithItsIdUnlessItAddsAKeyOfItsOwn) {
   HeadlessApp app;
   const std::string key = app.run().bridge_key();
-  const std::string call = R"({"key":")" + key + R"(","id":7,"cmd":"greet","payload":{"name":"x"})";
+  const std::string head = R"({"key":")" + key + R"(","id":7,"cmd":"greet","payload":)";
+  const std::string call = head + R"({"name":"x"})";
+  // A payload with `levels` levels of nesting in all.
+  const auto nested = [](std::size_t levels) {
+    return R"({"name":"x","deep":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  const std::string too_deep = "invalid args for command greet: JSON nested deeper than 128 levels";
   const struct {
     const char* name;
     std::string message;
@@ -180,6 +187,11 @@ TEST(Dispatch, ACallWhoseTextFollowsTheKeyIsAnsweredWithItsIdUnlessItAddsAKeyOfI
       {"another key after it", call + R"(,"key":")" + std::string(32, '0') + R"("})", std::nullopt},
       {"the same key again", call + R"(,"key":")" + key + R"("})",
        R"({"err":"invalid args for command greet: duplicate field `key`","id":7})"},
+      {"a name repeated in the payload", head + R"({"name":"x","name":"y"}})",
+       R"({"err":"invalid args for command greet: duplicate field `name`","id":7})"},
+      {"nesting at the bound", head + nested(127) + "}", R"({"id":7,"ok":"Hello x from C++!"})"},
+      {"nesting over the bound", head + nested(128) + "}", R"({"err":")" + too_deep + R"(","id":7})"},
+      {"text after a NUL byte", call + std::string(1, '\0') + "}", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(answers_from_main(app, c.message), as_answers(c.answer)) << c.name;
