@@ -198,10 +198,32 @@ class PlainReader {
   }
 
   std::string_view rest() const { return text_; }
+  bool at_end() const { return text_.empty(); }
 
  private:
   std::string_view text_;
 };
+
+// An object whose names and values are all plain strings, {} or {"name":"value",...} without blanks, as
+// JSON.stringify writes the arguments of most calls: built as the JSON reader would build it, a repeated
+// name noted. Nothing for any other text, which the JSON reader then reads.
+std::optional<config::ParsedJson> read_plain_object(std::string_view text) {
+  PlainReader reader(text);
+  if (!reader.skip("{")) return std::nullopt;
+  config::ParsedJson parsed{Json::object(), std::nullopt};
+  if (reader.skip("}")) return reader.at_end() ? std::optional(std::move(parsed)) : std::nullopt;
+  do {
+    if (!reader.skip("\"")) return std::nullopt;
+    const auto name = reader.plain_string();
+    if (!name || !reader.skip(":\"")) return std::nullopt;
+    const auto value = reader.plain_string();
+    if (!value) return std::nullopt;
+    auto [member, added] = parsed.value.get_ref<Json::object_t&>().insert_or_assign(std::string(*name), *value);
+    if (!added && !parsed.repeated_key) parsed.repeated_key = member->first;
+  } while (reader.skip(","));
+  if (!reader.skip("}") || !reader.at_end()) return std::nullopt;
+  return parsed;
+}
 
 // A call in the form the bridge script writes every call, {"key":"<key>","id":<n>,"cmd":"<name>","payload":
 // <value>}, with key and name plain: read here without the JSON reader building and searching the envelope,
@@ -220,10 +242,14 @@ std::optional<PageCall> read_usual_call(std::string_view text) {
   // The JSON reader takes a NUL byte for the end of its text: read alone, a payload would end there, where
   // the whole message would not.
   if (payload.find('\0') != std::string_view::npos) return std::nullopt;
-  // The envelope is one level of nesting around the payload.
-  if (config::json_nesting_depth(payload) >= config::max_json_depth) return std::nullopt;
-  auto parsed = config::parse_json_noting_repeats(payload);
-  if (!parsed) return std::nullopt;
+  auto parsed = read_plain_object(payload);
+  if (!parsed) {
+    // The envelope is one level of nesting around the payload.
+    if (config::json_nesting_depth(payload) >= config::max_json_depth) return std::nullopt;
+    auto read = config::parse_json_noting_repeats(payload);
+    if (!read) return std::nullopt;
+    parsed = std::move(*read);
+  }
   return PageCall{std::string(*key), std::string(*command), std::move(parsed->value), std::move(parsed->repeated_key),
                   *id, {}};
 }
