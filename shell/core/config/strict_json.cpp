@@ -37,9 +37,9 @@ std::size_t json_nesting_depth(std::string_view json_text) {
 
 namespace {
 
-// Builds the document from the library's parse events. nlohmann keeps the last of two equal keys without a
-// word; here the object being filled is itself the record of the keys seen in it, so a repeat is noticed
-// as it is read, without a set of names per open object or a callback through std::function per event.
+// Builds the document from the library's parse events, as the library's own parse would, keeping the last
+// of two equal keys. The object being filled is itself the record of the keys seen in it: a repeat shows
+// in the same look-up that places the member.
 class DocumentBuilder {
  public:
   bool null() { return place(nullptr); }
@@ -54,9 +54,9 @@ class DocumentBuilder {
     return true;
   }
   bool key(Json::string_t& name) {
-    Json& object = *open_.back();
-    if (!repeated_ && object.contains(name)) repeated_ = name;
-    member_ = &object[std::move(name)];
+    auto [member, added] = open_.back()->get_ref<Json::object_t&>().try_emplace(std::move(name));
+    if (!added && !repeated_) repeated_ = member->first;
+    member_ = &member->second;
     return true;
   }
   bool end_object() {
