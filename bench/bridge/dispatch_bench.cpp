@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
 #include "headless_app.hpp"
