@@ -93,8 +93,7 @@ std::optional<PageCall> read_usual_call(std::string_view text) {
   auto parsed = read_plain_object(payload);
   if (!parsed) {
     // The envelope is one level of nesting around the payload.
-    if (config::json_nesting_depth(payload) >= config::max_json_depth) return std::nullopt;
-    auto read = config::parse_json_noting_repeats(payload);
+    auto read = config::parse_json_noting_repeats(payload, config::max_json_depth - 1);
     if (!read) return std::nullopt;
     parsed = std::move(*read);
   }

@@ -76,8 +76,9 @@ class DocumentBuilder {
     return false;
   }
 
+  // The library stops early only through parse_error, which has kept its reason.
   Result<ParsedJson> result(bool read) && {
-    if (!read) return fail(error_.empty() ? "JSON text is incomplete" : error_);
+    if (!read) return fail(error_);
     return ParsedJson{std::move(root_), std::move(repeated_)};
   }
 
@@ -110,9 +111,9 @@ class DocumentBuilder {
 
 }  // namespace
 
-Result<ParsedJson> parse_json_noting_repeats(std::string_view json_text) {
-  if (json_nesting_depth(json_text) > max_json_depth) {
-    return fail("JSON nested deeper than " + std::to_string(max_json_depth) + " levels");
+Result<ParsedJson> parse_json_noting_repeats(std::string_view json_text, std::size_t max_depth) {
+  if (json_nesting_depth(json_text) > max_depth) {
+    return fail("JSON nested deeper than " + std::to_string(max_depth) + " levels");
   }
   DocumentBuilder builder;
   const bool read = Json::sax_parse(json_text.begin(), json_text.end(), &builder);

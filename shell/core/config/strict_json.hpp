@@ -25,7 +25,7 @@ inline constexpr std::size_t max_json_depth = 128;
 std::size_t json_nesting_depth(std::string_view json_text);
 
 // Parses JSON text once, noting a repeated key instead of refusing it; fails on malformed text and on text
-// nested deeper than max_json_depth.
-Result<ParsedJson> parse_json_noting_repeats(std::string_view json_text);
+// nested deeper than `max_depth` (less than max_json_depth for text that goes inside another level).
+Result<ParsedJson> parse_json_noting_repeats(std::string_view json_text, std::size_t max_depth = max_json_depth);
 
 }  // namespace shell::config
