@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/bridge/page_scripts.hpp"
 #include "core/policy/navigation_guard.hpp"
+#include "core/policy/page_reach.hpp"
 #include "shell/app_config.hpp"
 #include "shell/assets.hpp"
 #include "shell/error.hpp"
@@ -33,6 +35,25 @@ class ReplyChannel {
   virtual void send(std::string envelope) = 0;
 };
 
+// A document asks the engine to go somewhere in its own window: the page itself or one of its frames.
+struct NavigationAsk {
+  // The engine's URL of the window's committed top-level document, empty while the window has none yet.
+  std::string_view from_document_url;
+  std::string_view target_url;
+  // In answer to a person's click or key.
+  bool user_initiated = false;
+};
+
+// What becomes of a page's request for a new window. For Reach::popup the backend makes, at once, a window of
+// the program with the id `popup`: the engine's own new view, related to the opener's (so that window.opener
+// and postMessage work both ways, and it shares the opener's session), without the shell's page scripts,
+// owned by the opener and closed with it. Its navigations, its close and its end reach the core under that id
+// like any window's. For every other answer the backend makes no window.
+struct NewWindowAnswer {
+  Reach reach = Reach::refused;
+  WindowId popup = 0;
+};
+
 // What the platform-neutral core offers a backend. Every member is called on the UI thread.
 class BackendHost {
  public:
@@ -43,12 +64,28 @@ class BackendHost {
   virtual void on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
                                std::unique_ptr<ReplyChannel> reply) = 0;
 
-  // Whether a document in `window` may lead to `target_url`: in the window itself (the page or one of its
-  // frames) or in a new window. `from_document_url` is the engine's URL of the committed document that
-  // asked, empty while the window has none yet. A backend refuses what this refuses; what it allows takes
-  // the engine's default course.
-  virtual bool allow_navigation(WindowId window, std::string_view from_document_url, std::string_view target_url,
-                                NavigationKind kind) = 0;
+  // Whether a document in `window` may go to `ask.target_url` in the window. A backend refuses what this
+  // refuses; what it allows takes the engine's default course. An address that the engine does not show
+  // (mailto:, tel:, another program's scheme) is always refused here: the core has handed it to the system
+  // (through Backend::open_with_system) or refused it with a log line, and the page stays where it is.
+  virtual bool allow_navigation(WindowId window, const NavigationAsk& ask) = 0;
+
+  // A document in `window` asks for a new window (script window.open, or a link the person opens in a new
+  // window). The core has carried out a hand-over to the system and logged a refusal before it answers.
+  virtual NewWindowAnswer on_new_window(WindowId window, std::string_view from_document_url,
+                                        const NewWindowAsk& ask) = 0;
+
+  // A page of `window` whose top-level document is at `document_url` asks for a permission. `ask` means the
+  // backend puts the question to the person (permission_question() gives its words), then tells the core
+  // the answer with on_permission_answered(); the core remembers it until the program ends.
+  virtual PermissionAnswer on_permission_request(WindowId window, std::string_view document_url,
+                                                 PagePermission what) = 0;
+  virtual void on_permission_answered(std::string_view document_url, PagePermission what, bool granted) = 0;
+
+  // A download of a page of `window` has ended: saved as `file_name` (its name only), or not, for `failure`
+  // (the person cancelled it, the network or the disk failed). Never the file's address: its query may hold a
+  // session.
+  virtual void on_download_ended(WindowId window, std::string_view file_name, std::optional<std::string_view> failure) = 0;
 
   // The person asked to close a window (close button, keyboard). Returns whether to let it close.
   virtual bool on_close_requested(WindowId window) = 0;
@@ -155,6 +192,10 @@ class Backend {
   // browser data. The first start keeps the claim until it ends and hears later ones through
   // BackendHost::on_activation_requested; a later start asks the first to come to the front.
   virtual InstanceClaim claim_instance(const std::string&) { return InstanceClaim::first; }
+
+  // UI thread only. Hands `url` to the system's default handler for its kind: the browser, the mail program,
+  // the dialler. The core hands over only what system_may_open() allows, and only on a person's click.
+  virtual Result<void> open_with_system(const std::string& url) = 0;
 
   // UI thread only. Brings a window that is on screen to the front and gives it the focus.
   virtual void raise_window(WindowId) {}

@@ -4,6 +4,7 @@
 
 #include "core/app/handover_mode.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/downloads.hpp"
 #include "gtk/freed_memory.hpp"
 #include "gtk/native_window.hpp"
 #include "gtk/window_stage.hpp"
@@ -127,16 +128,22 @@ WebKitWebContext* GtkBackend::context_for(const std::string& data_directory) {
     g_object_unref(data);
   }
   register_asset_scheme(context, *host_);
+  save_downloads(context, *this);
   contexts_.emplace(data_directory, context);
   return context;
 }
 
-Result<void> GtkBackend::create_window(WindowId id, const detail::WindowSetup& setup) {
+NativeWindow& GtkBackend::add_window(WindowId id) {
   auto native = std::make_unique<NativeWindow>();
   native->backend = this;
   native->id = id;
   NativeWindow& window = *native;
-  windows_.emplace(id, std::move(native));
+  windows_.insert_or_assign(id, std::move(native));
+  return window;
+}
+
+Result<void> GtkBackend::create_window(WindowId id, const detail::WindowSetup& setup) {
+  NativeWindow& window = add_window(id);
   if (auto built = build_native_window(window, context_for(setup.data_directory), setup); !built) {
     if (window.window) gtk_widget_destroy(window.window);
     windows_.erase(id);
@@ -266,6 +273,13 @@ void GtkBackend::return_memory_soon() {
 NativeWindow* GtkBackend::find(WindowId id) {
   const auto found = windows_.find(id);
   return found == windows_.end() ? nullptr : found->second.get();
+}
+
+NativeWindow* GtkBackend::find_by_view(WebKitWebView* view) {
+  for (const auto& [_, native] : windows_) {
+    if (native->view == view) return native.get();
+  }
+  return nullptr;
 }
 
 void GtkBackend::after(unsigned milliseconds, std::function<void()> task) {

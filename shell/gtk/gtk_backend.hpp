@@ -42,10 +42,14 @@ class GtkBackend final : public detail::Backend {
 
   detail::BackendHost& host() { return *host_; }
   ReplyQueue& replies() { return replies_; }
+  // A new record in the window registry, for a window that the backend makes by itself (a pop-up).
+  NativeWindow& add_window(WindowId id);
+  Result<void> open_with_system(const std::string& url) override;
   // Called from a window's "destroy" handler.
   void forget_window(WindowId id);
   // The window, or null once it is gone: what timers and queued tasks look windows up with.
   NativeWindow* find(WindowId id);
+  NativeWindow* find_by_view(WebKitWebView* view);
   // Runs `task` on the UI thread after `milliseconds`.
   void after(unsigned milliseconds, std::function<void()> task);
   // The view of `id` has drawn the frame its page reported painted.

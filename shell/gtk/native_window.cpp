@@ -8,6 +8,7 @@
 #include "core/bridge/script_scope.hpp"
 #include "gtk/gtk_backend.hpp"
 #include "gtk/navigation_policy.hpp"
+#include "gtk/permission_requests.hpp"
 #include "gtk/script_reply.hpp"
 #include "gtk/view_probe.hpp"
 #include "gtk/view_recovery.hpp"
@@ -164,6 +165,9 @@ WebKitSettings* make_settings(const detail::WindowSetup& setup) {
   webkit_settings_set_enable_developer_extras(settings, setup.devtools);
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  // The core decides every window a page asks for: one that no click opened is refused there, with a log
+  // line, instead of silently by the engine.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   if (!setup.accelerated_drawing) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -172,6 +176,12 @@ WebKitSettings* make_settings(const detail::WindowSetup& setup) {
 }
 
 }  // namespace
+
+void follow_window(NativeWindow& native) {
+  g_signal_connect(native.window, "destroy", G_CALLBACK(on_destroy), &native);
+  g_signal_connect(native.view, "load-changed", G_CALLBACK(on_load_changed), &native);
+  answer_permission_requests(native);
+}
 
 Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context, const detail::WindowSetup& setup) {
   const WindowConfig& config = *setup.config;
@@ -202,8 +212,7 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
   build_content(native);
 
   g_signal_connect(native.window, "delete-event", G_CALLBACK(on_delete), &native);
-  g_signal_connect(native.window, "destroy", G_CALLBACK(on_destroy), &native);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &native);
+  follow_window(native);
   g_signal_connect_after(view, "draw", G_CALLBACK(on_view_drawn), &native);
   g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::lumetra",
                    G_CALLBACK(on_script_message), &native);

@@ -41,7 +41,16 @@ struct NativeWindow {
   // message signal does not say which document sent a message.
   std::string committed_url;
   bool use_https_scheme = false;
+  // The link under the view's context menu while it is open: a window it asks for is a link the person
+  // opens in a new window.
+  std::string context_menu_link;
+  // A pop-up of the page's: made by the engine for its opener, with no bridge, stage or cover.
+  bool popup = false;
 };
+
+// What every window of the program follows, pop-ups included: the committed document, the window's end, and
+// the page's permission requests.
+void follow_window(NativeWindow& native);
 
 // Builds the window and its web view from a definition. The page renders on a stage (see window_stage.hpp):
 // a visible window is mapped once its page has painted there, a hidden one when it is shown.

@@ -5,31 +5,30 @@
 #include "core/policy/origin.hpp"
 #include "gtk/gtk_backend.hpp"
 #include "gtk/native_window.hpp"
+#include "gtk/popup_window.hpp"
 #include "shell/log.hpp"
 
 namespace shell::gtk {
 namespace {
 
-// The target of a navigation or new-window decision, or null for a decision of another type.
-const char* target_of(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-    return nullptr;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+const char* request_uri(WebKitNavigationAction* action) {
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  return request ? webkit_uri_request_get_uri(request) : nullptr;
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
 }
 
-// WebKit asks before every navigation of the page and of its frames, and before opening a window.
+// WebKit asks before every navigation of the page and of its frames, and before opening a window. A new
+// window is decided when the engine asks for the view ("create"), where the core's answer can be carried out.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) noexcept {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   auto* native = static_cast<NativeWindow*>(data);
   try {
-    const char* target = target_of(decision, type);
-    if (!target) return FALSE;
-    const auto kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationKind::new_window
-                                                                             : NavigationKind::in_window;
-    if (native->backend->host().allow_navigation(native->id, native->committed_url, target, kind)) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const detail::NavigationAsk ask{native->committed_url, request_uri(action),
+                            action && webkit_navigation_action_is_user_gesture(action)};
+    if (native->backend->host().allow_navigation(native->id, ask)) return FALSE;
   } catch (const std::exception& error) {
     log_line(std::string("navigation check failed: ") + error.what());
   }
@@ -38,19 +37,40 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
-// The page asks for a window (window.open, a link to a new window). The shell makes none for pages, on either
-// platform; the core still hears of it, as it decides where pages may lead.
+// The page asks for a window: window.open, a link to a new window, the context menu's "Open Link in New
+// Window". The core decides; a pop-up is made here, as WebKit wants its view back at once.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
   try {
-    WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-    const char* target = request ? webkit_uri_request_get_uri(request) : nullptr;
-    (void)native->backend->host().allow_navigation(native->id, native->committed_url, target ? target : "",
-                                                   NavigationKind::new_window);
+    const std::string target = request_uri(action);
+    // WebKit gives the context menu's item no navigation type of its own: it is known by its link.
+    const bool from_menu = !native->context_menu_link.empty() && native->context_menu_link == target;
+    const bool link = from_menu || (action && webkit_navigation_action_get_navigation_type(action) ==
+                                                  WEBKIT_NAVIGATION_TYPE_LINK_CLICKED);
+    const bool user_initiated = from_menu || (action && webkit_navigation_action_is_user_gesture(action));
+    const detail::NewWindowAnswer answer =
+        native->backend->host().on_new_window(native->id, native->committed_url, NewWindowAsk{target, user_initiated, link});
+    if (answer.reach == Reach::popup) return open_popup(*native, answer.popup);
   } catch (const std::exception& error) {
     log_line(std::string("new window check failed: ") + error.what());
   }
   return nullptr;
+}
+
+// The link under the context menu, while it is open.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult* hit, gpointer data) noexcept {
+  auto* native = static_cast<NativeWindow*>(data);
+  const char* link = hit && webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+  native->context_menu_link = link ? link : "";
+  return FALSE;
+}
+
+void on_context_menu_dismissed(WebKitWebView*, gpointer data) noexcept {
+  // The item's window is asked for before the menu reports its end.
+  auto* native = static_cast<NativeWindow*>(data);
+  native->backend->after(0, [backend = native->backend, id = native->id] {
+    if (NativeWindow* window = backend->find(id)) window->context_menu_link.clear();
+  });
 }
 
 std::string pattern_host(std::string_view origin) {
@@ -66,6 +86,8 @@ std::string pattern_host(std::string_view origin) {
 void guard_navigation(NativeWindow& native) {
   g_signal_connect(native.view, "decide-policy", G_CALLBACK(on_decide_policy), &native);
   g_signal_connect(native.view, "create", G_CALLBACK(on_create), &native);
+  g_signal_connect(native.view, "context-menu", G_CALLBACK(on_context_menu), &native);
+  g_signal_connect(native.view, "context-menu-dismissed", G_CALLBACK(on_context_menu_dismissed), &native);
 }
 
 std::vector<std::string> bridge_url_patterns(std::string_view start_url) {

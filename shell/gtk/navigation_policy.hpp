@@ -8,9 +8,9 @@ namespace shell::gtk {
 
 struct NativeWindow;
 
-// Puts the core's navigation rule in front of the engine's own: navigations of the window's page and of
-// its frames go ahead only where the core allows them. New windows a page asks for are never made; the
-// core hears of each all the same.
+// Puts the core's rules in front of the engine's own: navigations of the window's page and of its frames go
+// ahead only where the core allows them, and a new window that a page asks for is what the core makes of it
+// (a pop-up, the system's browser or mail program, or nothing).
 void guard_navigation(NativeWindow& native);
 
 // The URL patterns of the documents that get the page scripts in a window opened at `start_url`: the local

@@ -78,8 +78,12 @@ gboolean on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertifi
 
 }  // namespace
 
-void report_view_failures(NativeWindow& native) {
+void report_web_process_end(NativeWindow& native) {
   g_signal_connect(native.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &native);
+}
+
+void report_view_failures(NativeWindow& native) {
+  report_web_process_end(native);
   g_signal_connect(native.view, "load-failed", G_CALLBACK(on_load_failed), &native);
   g_signal_connect(native.view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), &native);
 }

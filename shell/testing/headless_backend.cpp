@@ -132,6 +132,36 @@ void HeadlessBackend::raise_window(WindowId id) {
   if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("raise " + found->second.label);
 }
 
+Result<void> HeadlessBackend::open_with_system(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  journal_.push_back("system " + url);
+  return {};
+}
+
+void HeadlessBackend::on_ui_thread(std::function<void(detail::BackendHost&)> task) {
+  std::promise<void> done;
+  auto finished = done.get_future();
+  post([&] {
+    task(*host_);
+    done.set_value();
+  });
+  finished.wait();
+}
+
+detail::NewWindowAnswer HeadlessBackend::page_opens_window(WindowId opener, std::string from_document_url,
+                                                           std::string target_url, bool user_initiated, bool link) {
+  detail::NewWindowAnswer answer;
+  on_ui_thread([&](detail::BackendHost& host) {
+    answer = host.on_new_window(opener, from_document_url, NewWindowAsk{target_url, user_initiated, link});
+    if (answer.reach != Reach::popup) return;
+    std::lock_guard lock(mutex_);
+    const std::string label = "popup " + std::to_string(answer.popup);
+    windows_[answer.popup] = WindowState{label, target_url, target_url, true, true, false, true};
+    journal_.push_back(label);
+  });
+  return answer;
+}
+
 void HeadlessBackend::quit() {
   std::lock_guard lock(mutex_);
   quit_ = true;

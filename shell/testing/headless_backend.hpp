@@ -46,6 +46,8 @@ class HeadlessBackend final : public detail::Backend {
   std::string current_url(WindowId id) const override;
   // What set_loading() last said for the window (not loading until then).
   bool page_loading(WindowId id) const override;
+  // Journals "system <url>".
+  Result<void> open_with_system(const std::string& url) override;
   std::string user_data_root() const override { return "/headless/data"; }
   Platform platform() const override { return Platform::linux_gtk; }
 
@@ -71,6 +73,12 @@ class HeadlessBackend final : public detail::Backend {
   // The engine reports, on the UI thread, that a window's web process ended / a top-level load failed.
   void web_process_ends(WindowId window, detail::WebProcessEnd why);
   void load_fails(WindowId window, std::string url, detail::LoadFailure why);
+  // A page of `opener` asks for a new window, as the engine would report it; a pop-up that the core allows
+  // becomes an open, visible window labelled "popup <id>", and "popup <id>" is journalled.
+  detail::NewWindowAnswer page_opens_window(WindowId opener, std::string from_document_url, std::string target_url,
+                                            bool user_initiated, bool link);
+  // Runs `task` on the UI thread, as engine events are, and waits for it.
+  void on_ui_thread(std::function<void(detail::BackendHost&)> task);
   // The system asks the program to end (a signal, the end of the session).
   void system_asks_to_quit();
   // A later start of the program asks this one to come to the front.

@@ -196,7 +196,9 @@ HRESULT WebView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs
   const std::string target = take_runtime_string(uri);
   const std::string from = asking_document();
   navigated_ = true;
-  if (host_.allow_navigation(setup_.window, from, target, NavigationKind::in_window)) {
+  BOOL user_initiated = FALSE;
+  if (FAILED(args->get_IsUserInitiated(&user_initiated))) user_initiated = FALSE;
+  if (host_.allow_navigation(setup_.window, NavigationAsk{from, target, user_initiated == TRUE})) {
     navigating_ = true;
     return S_OK;
   }
@@ -207,7 +209,9 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   LPWSTR uri = nullptr;
   if (FAILED(args->get_Uri(&uri))) return;
   const std::string target = take_runtime_string(uri);
-  (void)host_.allow_navigation(setup_.window, asking_document(), target, NavigationKind::new_window);
+  BOOL user_initiated = FALSE;
+  if (FAILED(args->get_IsUserInitiated(&user_initiated))) user_initiated = FALSE;
+  (void)host_.on_new_window(setup_.window, asking_document(), NewWindowAsk{target, user_initiated == TRUE, false});
 }
 
 void WebView::add_scripts_then_navigate() {

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <exception>
@@ -135,6 +136,14 @@ void Win32Backend::raise_window(WindowId id) {
   const HWND hwnd = found->second->hwnd;
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
   SetForegroundWindow(hwnd);
+}
+
+Result<void> Win32Backend::open_with_system(const std::string& url) {
+  // The shell's verb "open" on an address starts the program the person chose for its kind.
+  const auto started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (started <= 32) return fail("the system found no program for it (" + std::to_string(started) + ")");
+  return {};
 }
 
 std::string Win32Backend::user_data_root() const {

@@ -37,6 +37,7 @@ class Win32Backend final : public detail::Backend {
   bool page_loading(WindowId id) const override;
   detail::InstanceClaim claim_instance(const std::string& identifier) override;
   void raise_window(WindowId id) override;
+  Result<void> open_with_system(const std::string& url) override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::windows; }
 

@@ -15,8 +15,6 @@
 namespace shell::detail {
 namespace {
 
-std::string_view without_query(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
-
 std::size_t worker_count() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
 }
@@ -374,31 +372,6 @@ void AppCore::on_page_message(WindowId window, std::string_view document_url, st
   if (!taken) resolver.reject("Command " + command + " not found");
 }
 
-bool AppCore::allow_navigation(WindowId window, std::string_view from_document_url, std::string_view target_url,
-                               NavigationKind kind) {
-  std::string start_url;
-  bool use_https = false;
-  {
-    std::lock_guard lock(windows_mutex_);
-    const auto record = windows_.find(window);
-    if (record == windows_.end()) return false;
-    start_url = record->second.start_url;
-    use_https = record->second.use_https_scheme;
-    // The shell's own load of a page into the window; the engine may have normalised its query.
-    if (kind == NavigationKind::in_window && !record->second.shell_load.empty() &&
-        without_query(target_url) == without_query(record->second.shell_load)) {
-      record->second.shell_load.clear();
-      return true;
-    }
-  }
-  const auto settings = origin_settings(backend_->platform(), use_https);
-  if (navigation_allowed(from_document_url, target_url, start_url, settings)) return true;
-  // The address is the engine's, normalised; only its start is shown, however long a page made it.
-  log_line(std::string(kind == NavigationKind::new_window ? "refused a new window for " : "refused a navigation to ") +
-           std::string(target_url.substr(0, 200)) + " from a page that is not local");
-  return false;
-}
-
 bool AppCore::on_close_requested(WindowId window) {
   std::lock_guard lock(windows_mutex_);
   if (auto record = windows_.find(window); record != windows_.end()) record->second.closed_by_person = true;
@@ -410,7 +383,7 @@ void AppCore::on_window_destroyed(WindowId window) {
   {
     std::lock_guard lock(windows_mutex_);
     const auto record = windows_.find(window);
-    if (record == windows_.end()) return;
+    if (record == windows_.end()) return forget_popup(window);
     paint_watch_.forget(window);
     crashes_.forget(window);
     const bool closed_by_person = record->second.closed_by_person;
@@ -422,6 +395,7 @@ void AppCore::on_window_destroyed(WindowId window) {
     quit = windows_.empty() || (closed_by_person && !any_visible);
   }
   if (quit) return backend_->quit();
+  close_popups_of(window);
   // A close that waited for this window's paint has nothing left to wait for.
   if (!waiting_closes_.empty()) recheck_closes();
 }

@@ -72,8 +72,12 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // BackendHost.
   void on_page_message(WindowId window, std::string_view document_url, std::string_view message_json,
                        std::unique_ptr<ReplyChannel> reply) override;
-  bool allow_navigation(WindowId window, std::string_view from_document_url, std::string_view target_url,
-                        NavigationKind kind) override;
+  // Where pages may lead, pop-ups, the system's handlers, permissions and downloads (page_reach_host.cpp).
+  bool allow_navigation(WindowId window, const NavigationAsk& ask) override;
+  NewWindowAnswer on_new_window(WindowId window, std::string_view from_document_url, const NewWindowAsk& ask) override;
+  PermissionAnswer on_permission_request(WindowId window, std::string_view document_url, PagePermission what) override;
+  void on_permission_answered(std::string_view document_url, PagePermission what, bool granted) override;
+  void on_download_ended(WindowId window, std::string_view file_name, std::optional<std::string_view> failure) override;
   bool on_close_requested(WindowId window) override;
   void on_window_destroyed(WindowId window) override;
   void on_web_view_failed(WindowId window, const Error& error) override;
@@ -121,6 +125,14 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // Whether this start goes on; when it does not, `status` is the process's exit status.
   bool claim_instance(int& status);
 
+  // Pop-ups (page_reach_host.cpp). The study app's origin ("scheme://host:port"), or empty.
+  std::string app_origin() const;
+  // Where a window's documents are judged from: its start address and local form, a pop-up's included.
+  std::optional<std::pair<std::string, bool>> navigation_base(WindowId window) const;
+  void forget_popup(WindowId popup);
+  void close_popups_of(WindowId opener);
+  void hand_to_system(std::string_view url);
+
   // Crashed web processes and failed loads (web_process_recovery.cpp).
   std::vector<std::string> remote_origins() const;
   std::string return_address(WindowId window, const std::string& start_url, std::string_view tried) const;
@@ -152,6 +164,11 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   std::vector<WindowId> held_loads_;
   CrashCounter crashes_;
   bool quitting_ = false;
+  // Each open pop-up's opener, and the id the next one gets (past every configured window's). UI thread only.
+  std::map<WindowId, WindowId> popups_;
+  WindowId next_popup_ = 1u << 16;
+  // The person's answers to permission questions, by origin, until the program ends. UI thread only.
+  std::map<std::pair<std::string, PagePermission>, bool> permission_answers_;
 
   std::atomic<std::thread::id> ui_thread_{};
   std::atomic<bool> loop_running_{false};

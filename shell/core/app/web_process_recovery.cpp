@@ -83,6 +83,12 @@ void AppCore::show_recovery_page(WindowId window, RecoveryReason reason, const s
 }
 
 void AppCore::on_web_process_ended(WindowId window, WebProcessEnd why) {
+  // A pop-up is the page's, not the program's: its opener still has what opened it, to open it again.
+  if (popups_.contains(window)) {
+    log_line("a pop-up's web process " + std::string(describe(why)) + "; closing it");
+    if (auto closed = backend_->close_window(window); !closed) log_line("closing a pop-up failed: " + closed.error().message);
+    return;
+  }
   const auto record = find_record(window);
   if (!record) return;
   const auto& [label, start_url] = *record;

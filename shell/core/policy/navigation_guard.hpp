@@ -6,9 +6,6 @@
 
 namespace shell {
 
-// Where a page asks to go: its own window (the page itself or one of its frames), or a new window.
-enum class NavigationKind { in_window, new_window };
-
 // Whether `url` addresses the shell's local pages: the local origin in either of its forms, or the local
 // asset scheme whatever host it names (the scheme's handler serves every host).
 bool addresses_local_pages(std::string_view url, const OriginSettings& settings);
