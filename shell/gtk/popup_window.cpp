@@ -48,7 +48,8 @@ GtkWidget* open_popup(NativeWindow& opener, WindowId id) {
   GtkBackend& backend = *opener.backend;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = popup_settings(opener.view);
-  // Related to the opener's view: the same web process and session. Its own content manager: no page scripts.
+  // Related to the opener's view: the same web process and session. WebKit gives it the opener's page scripts
+  // all the same; they keep the bridge out of a window that has an opener (scoped_to_window).
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view, "user-content-manager",
                                             content, "settings", settings, nullptr));
   g_object_unref(settings);

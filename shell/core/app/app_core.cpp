@@ -379,11 +379,12 @@ bool AppCore::on_close_requested(WindowId window) {
 }
 
 void AppCore::on_window_destroyed(WindowId window) {
+  if (forget_popup(window)) return;
   bool quit = false;
   {
     std::lock_guard lock(windows_mutex_);
     const auto record = windows_.find(window);
-    if (record == windows_.end()) return forget_popup(window);
+    if (record == windows_.end()) return;
     paint_watch_.forget(window);
     crashes_.forget(window);
     const bool closed_by_person = record->second.closed_by_person;

@@ -129,7 +129,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   std::string app_origin() const;
   // Where a window's documents are judged from: its start address and local form, a pop-up's included.
   std::optional<std::pair<std::string, bool>> navigation_base(WindowId window) const;
-  void forget_popup(WindowId popup);
+  // Whether `window` was a pop-up; the pop-ups it opened close with it.
+  bool forget_popup(WindowId window);
   void close_popups_of(WindowId opener);
   void hand_to_system(std::string_view url);
 

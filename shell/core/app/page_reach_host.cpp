@@ -98,7 +98,11 @@ void AppCore::hand_to_system(std::string_view url) {
   }
 }
 
-void AppCore::forget_popup(WindowId popup) { popups_.erase(popup); }
+bool AppCore::forget_popup(WindowId window) {
+  if (popups_.erase(window) == 0) return false;
+  close_popups_of(window);
+  return true;
+}
 
 // A pop-up belongs to the window that opened it and goes with it; so do the pop-ups it opened in turn,
 // each reported destroyed in its own time.

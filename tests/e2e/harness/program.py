@@ -8,8 +8,8 @@ import time
 
 
 class Program:
-    def __init__(self, binary, display, data_home, sanitizer_options=""):
-        env = display.env()
+    def __init__(self, binary, display, data_home, sanitizer_options="", environment=None):
+        env = {**display.env(), **(environment or {})}
         # Only the data folder is the test's own: a fresh cache folder would make Mesa compile the
         # engine's shaders from scratch on every start, which can hold the first paint for seconds.
         env["XDG_DATA_HOME"] = data_home
