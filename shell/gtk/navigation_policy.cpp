@@ -50,7 +50,11 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
     const bool user_initiated = from_menu || (action && webkit_navigation_action_is_user_gesture(action));
     const detail::NewWindowAnswer answer =
         native->backend->host().on_new_window(native->id, native->committed_url, NewWindowAsk{target, user_initiated, link});
-    if (answer.reach == Reach::popup) return open_popup(*native, answer.popup);
+    if (answer.reach != Reach::popup) return nullptr;
+    // A link has no opener to reach (WebKit opens links to a new window without one), so it does not need the
+    // engine's related view, which would come with the opener's page scripts; the view loads the link itself.
+    if (!link) return open_popup(*native, answer.popup);
+    open_link_popup(*native, answer.popup, target);
   } catch (const std::exception& error) {
     log_line(std::string("new window check failed: ") + error.what());
   }

@@ -44,16 +44,11 @@ WebKitSettings* popup_settings(WebKitWebView* opener) {
 
 }  // namespace
 
-GtkWidget* open_popup(NativeWindow& opener, WindowId id) {
+namespace {
+
+// The window around a pop-up's view, and what it follows; null when the view could not be made.
+NativeWindow* make_popup(NativeWindow& opener, WindowId id, WebKitWebView* view) {
   GtkBackend& backend = *opener.backend;
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitSettings* settings = popup_settings(opener.view);
-  // Related to the opener's view: the same web process and session. WebKit gives it the opener's page scripts
-  // all the same; they keep the bridge out of a window that has an opener (scoped_to_window).
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view, "user-content-manager",
-                                            content, "settings", settings, nullptr));
-  g_object_unref(settings);
-  g_object_unref(content);
   if (!view) {
     backend.host().on_window_destroyed(id);
     return nullptr;
@@ -78,7 +73,36 @@ GtkWidget* open_popup(NativeWindow& opener, WindowId id) {
   g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), &native);
   g_signal_connect(view, "close", G_CALLBACK(on_close), &native);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), &native);
-  return GTK_WIDGET(view);
+  return &native;
+}
+
+}  // namespace
+
+GtkWidget* open_popup(NativeWindow& opener, WindowId id) {
+  WebKitSettings* settings = popup_settings(opener.view);
+  // Related to the opener's view: the same web process and session. WebKit gives it the opener's page scripts
+  // whatever content manager it is given; they keep the bridge out of a window that has an opener
+  // (scoped_to_window).
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view, "settings", settings, nullptr));
+  g_object_unref(settings);
+  NativeWindow* native = make_popup(opener, id, view);
+  return native ? GTK_WIDGET(native->view) : nullptr;
+}
+
+void open_link_popup(NativeWindow& opener, WindowId id, const std::string& url) {
+  WebKitSettings* settings = popup_settings(opener.view);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_view_get_context(opener.view),
+                                            "user-content-manager", content, "settings", settings, nullptr));
+  g_object_unref(content);
+  g_object_unref(settings);
+  NativeWindow* native = make_popup(opener, id, view);
+  if (!native) return;
+  const PopupSize size = popup_size(0, 0);
+  gtk_window_set_default_size(GTK_WINDOW(native->window), size.width, size.height);
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_widget_show(native->window);
+  webkit_web_view_load_uri(view, url.c_str());
 }
 
 }  // namespace shell::gtk

@@ -23,9 +23,10 @@ BINARY = os.environ["LUMETRA_BINARY"]
 ARTIFACTS = pathlib.Path(os.environ.get("LUMETRA_ARTIFACTS", tempfile.gettempdir())) / "e2e"
 REACH_DIR = REMOTE_DIR.parent / "remote_reach"
 LOADING, MAIN, SIGN_IN, SAVE, OTHER = "Lumetrium - Loading...", "Lumetrium", "Sign in", "Save File", "Another site"
+HELP = "Help"
 REMOTE_URL = "http://127.0.0.1:47810/"
 # The centres of the page's controls, in the main window (tests/e2e/remote_reach/index.html).
-SIGN_IN_BUTTON, LINK_OUT, MAIL_LINK, DOWNLOAD_LINK, OTHER_SITE, STATE = ((160, 64 + 80 * row) for row in range(6))
+SIGN_IN_BUTTON, LINK_OUT, MAIL_LINK, DOWNLOAD_LINK, OTHER_SITE, STATE, HELP_LINK = ((160, 64 + 80 * row) for row in range(7))
 
 
 def stand_in(folder, kind, schemes):
@@ -114,6 +115,9 @@ class PagesReachBeyondTheApp(unittest.TestCase):
         cls.other_answer = cls.report("other origin asked", cls.other_site)
         cls.click(*STATE)
         cls.state = cls.report("state")
+        cls.click(*HELP_LINK)
+        cls.help = cls.report("help")
+        cls.help_window = poll(lambda: cls.display.mapped_id(HELP) and cls.display.window(HELP), 20)
 
     @classmethod
     def report(cls, phase, remote=None):
@@ -175,6 +179,10 @@ class PagesReachBeyondTheApp(unittest.TestCase):
         for name, got, expected in cases:
             with self.subTest(name):
                 self.assertEqual(got, expected)
+
+    def test_a_link_to_the_study_apps_own_page_opens_as_a_pop_up_without_the_bridge(self):
+        self.assertIsNotNone(self.help_window, "no window for the app's own link")
+        self.assertEqual((self.help or {}).get("bridge"), "no bridge")
 
     def test_a_pop_up_that_no_click_opened_is_refused(self):
         self.assertEqual((self.unasked or {}).get("opened"), False)
