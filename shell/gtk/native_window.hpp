@@ -44,8 +44,6 @@ struct NativeWindow {
   // The link under the view's context menu while it is open: a window it asks for is a link the person
   // opens in a new window.
   std::string context_menu_link;
-  // A pop-up of the page's: made by the engine for its opener, with no bridge, stage or cover.
-  bool popup = false;
 };
 
 // What every window of the program follows, pop-ups included: the committed document, the window's end, and

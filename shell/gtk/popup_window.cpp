@@ -54,7 +54,6 @@ NativeWindow* make_popup(NativeWindow& opener, WindowId id, WebKitWebView* view)
     return nullptr;
   }
   NativeWindow& native = backend.add_window(id);
-  native.popup = true;
   native.view = view;
   native.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(native.window);

@@ -23,10 +23,11 @@ BINARY = os.environ["LUMETRA_BINARY"]
 ARTIFACTS = pathlib.Path(os.environ.get("LUMETRA_ARTIFACTS", tempfile.gettempdir())) / "e2e"
 REACH_DIR = REMOTE_DIR.parent / "remote_reach"
 LOADING, MAIN, SIGN_IN, SAVE, OTHER = "Lumetrium - Loading...", "Lumetrium", "Sign in", "Save File", "Another site"
-HELP = "Help"
+HELP, QUESTION = "Help", "Permission"
 REMOTE_URL = "http://127.0.0.1:47810/"
 # The centres of the page's controls, in the main window (tests/e2e/remote_reach/index.html).
-SIGN_IN_BUTTON, LINK_OUT, MAIL_LINK, DOWNLOAD_LINK, OTHER_SITE, STATE, HELP_LINK = ((160, 64 + 80 * row) for row in range(7))
+SIGN_IN_BUTTON, LINK_OUT, MAIL_LINK, DOWNLOAD_LINK, OTHER_SITE, STATE, HELP_LINK, WHERE = (
+    (160, 64 + 80 * row) for row in range(8))
 
 
 def stand_in(folder, kind, schemes):
@@ -115,6 +116,13 @@ class PagesReachBeyondTheApp(unittest.TestCase):
         cls.other_answer = cls.report("other origin asked", cls.other_site)
         cls.click(*STATE)
         cls.state = cls.report("state")
+        cls.click(*WHERE)
+        cls.question = cls.answer_question("alt+a")
+        cls.where_first = cls.report("where")
+        cls.click(*WHERE)
+        cls.where_again = poll(lambda: len([r for r in cls.remote.reports if r.get("phase") == "where"]) > 1, 30)
+        cls.asked_again = cls.display.window(QUESTION) is not None
+        cls.where_results = [r["result"] for r in cls.remote.reports if r.get("phase") == "where"]
         cls.click(*HELP_LINK)
         cls.help = cls.report("help")
         cls.help_window = poll(lambda: cls.display.mapped_id(HELP) and cls.display.window(HELP), 20)
@@ -146,6 +154,19 @@ class PagesReachBeyondTheApp(unittest.TestCase):
         subprocess.run(["xdotool", "mousemove", "--sync", str(dialog.x + dialog.width // 2), str(dialog.y + 20),
                         "key", key], env=cls.display.env(), check=True)
         return poll(lambda: cls.display.window(SAVE) is None, 20)
+
+    @classmethod
+    def answer_question(cls, key):
+        """Waits for the permission question, keeps its words and a picture of it, then presses `key` in it."""
+        question = poll(lambda: cls.display.mapped_id(QUESTION) and cls.display.window(QUESTION), 30)
+        if not question:
+            return None
+        time.sleep(1)
+        question = cls.display.window(QUESTION)
+        cls.screen_shot("reach-permission-question.png")
+        subprocess.run(["xdotool", "mousemove", "--sync", str(question.x + question.width // 2), str(question.y + 10),
+                        "key", key], env=cls.display.env(), check=True)
+        return question
 
     @classmethod
     def handed_over(cls):
@@ -209,6 +230,12 @@ class PagesReachBeyondTheApp(unittest.TestCase):
         self.assertEqual((self.state or {}).get("notification"), "granted")
         self.assertEqual((self.other_answer or {}).get("notification"), "denied")
         self.assertIn("refused notifications to http://127.0.0.1:47811", self.exit[1])
+
+    def test_the_study_app_asks_the_person_once_for_anything_else(self):
+        self.assertIsNotNone(self.question, "no question was put to the person")
+        # Allowed, and remembered: the second time nobody is asked, and this machine has no position to give.
+        self.assertEqual(self.where_results, [2, 2])
+        self.assertFalse(self.asked_again)
 
     def test_the_program_lives_and_ends_cleanly(self):
         self.assertTrue(self.alive, "the program ended during the clicks")
