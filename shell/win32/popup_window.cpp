@@ -15,8 +15,8 @@ constexpr DWORD popup_style = WS_OVERLAPPEDWINDOW;
 // The outer rectangle of a pop-up whose client area is `size` logical pixels, centred on its owner.
 RECT centred_on(HWND owner, PopupSize size) {
   const UINT dpi = dpi_of(owner);
-  const SIZE outer = frame_size(MulDiv(size.width, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
-                                MulDiv(size.height, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI), popup_style, 0, dpi);
+  const auto physical = [dpi](int logical) { return MulDiv(logical, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); };
+  const SIZE outer = frame_size(physical(size.width), physical(size.height), popup_style, 0, dpi);
   RECT around{};
   GetWindowRect(owner, &around);
   const LONG left = around.left + (around.right - around.left - outer.cx) / 2;

@@ -24,8 +24,8 @@ void WebView::listen_for_outside_schemes() {
         BOOL user_initiated = FALSE;
         if (FAILED(args->get_IsUserInitiated(&user_initiated))) user_initiated = FALSE;
         // Never allowed in the window: the core hands it to the system or logs its refusal.
-        (void)self->host_.allow_navigation(self->setup_.window,
-                                           detail::NavigationAsk{self->asking_document(), target, user_initiated == TRUE});
+        const detail::NavigationAsk ask{self->asking_document(), target, user_initiated == TRUE};
+        (void)self->host_.allow_navigation(self->setup_.window, ask);
         return cancelled;
       });
   EventRegistrationToken token{};

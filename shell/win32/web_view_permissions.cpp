@@ -48,11 +48,13 @@ void WebView::listen_for_permissions() {
       [weak = weak_from_this()](ICoreWebView2* sender, ICoreWebView2PermissionRequestedEventArgs* args) {
         auto self = weak.lock();
         // What is not known to be allowed is refused.
-        if (!self || self->closed_ || !sender || !args) return args ? args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY) : S_OK;
+        if (!args) return S_OK;
+        if (!self || self->closed_ || !sender) return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
         COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
         LPWSTR frame = nullptr;
         LPWSTR page = nullptr;
-        if (FAILED(args->get_PermissionKind(&kind)) || FAILED(args->get_Uri(&frame)) || FAILED(sender->get_Source(&page))) {
+        if (FAILED(args->get_PermissionKind(&kind)) || FAILED(args->get_Uri(&frame)) ||
+            FAILED(sender->get_Source(&page))) {
           CoTaskMemFree(frame);
           return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
         }

@@ -81,8 +81,8 @@ struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
 
 struct ICoreWebView2DownloadOperation : IUnknown {
   static constexpr GUID iid = make_guid("3D6B6CF2-AFE1-44C7-A995-C65117714336");
-  virtual HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* eventHandler,
-                                                             EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(
+      ICoreWebView2BytesReceivedChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventRegistrationToken token) = 0;
   virtual HRESULT STDMETHODCALLTYPE add_EstimatedEndTimeChanged(
       ICoreWebView2EstimatedEndTimeChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
