@@ -378,6 +378,8 @@ ELSEWHERE = "https://elsewhere.example"
 # COREWEBVIEW2_PERMISSION_KIND and _STATE.
 NOTIFICATIONS, CAMERA = 4, 2
 DEFAULT, ALLOW, DENY = 0, 1, 2
+# COREWEBVIEW2_DOWNLOAD_STATE.
+INTERRUPTED, COMPLETED = 1, 2
 REACH_RUN = None
 
 
@@ -392,6 +394,7 @@ class Reach(unittest.TestCase):
         launches = {event["uri"]: event for event in run.find("launching_external_uri_scheme", view=main)}
         permissions = {(event["uri"], event["kind"]): event for event in run.find("permission_requested", view=main)}
         handed = run.handed
+        downloads = run.find("download_ended", view=main)
 
         def window(uri):
             event = windows.get(uri) or {}
@@ -420,6 +423,13 @@ class Reach(unittest.TestCase):
             ("the camera for the app's origin is the runtime's prompt's, for this run only",
              permission(app + "/", CAMERA), (DEFAULT, False)),
             ("the camera for another origin is refused", permission(ELSEWHERE + "/", CAMERA), (DENY, None)),
+            ("downloads are the runtime's, each followed to its end",
+             [(event["state"], event["handlers"], event["state_handlers"]) for event in downloads],
+             [(COMPLETED, 1, 1), (INTERRUPTED, 1, 1)]),
+            ("... one log line each, with the file's name only",
+             [line for line in run.stderr.splitlines() if line.startswith("download")],
+             ["download saved as report.pdf", "download of notes.txt not saved: cancelled"]),
+            ("... and never their address", "session=" in run.stderr, False),
         ]
         # The sign-in pop-up's own window and view.
         signin = windows.get(app + "/signin") or {}

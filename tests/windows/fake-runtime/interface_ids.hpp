@@ -75,6 +75,8 @@ inline constexpr GUID window_features = guid("5EAF559F-B46E-4397-8860-E422F287FF
 inline constexpr GUID permission_requested_args = guid("973AE2EF-FF18-4894-8FB2-3C758F046810");
 inline constexpr GUID permission_requested_args2 = guid("74D7127F-9DE6-4200-8734-42D6FB4FF741");
 inline constexpr GUID permission_requested_args3 = guid("E61670BC-3DCE-4177-86D2-C629AE3CB6AC");
+inline constexpr GUID download_starting_args = guid("E99BBE21-43E9-4544-A732-282764EAFA60");
+inline constexpr GUID download_operation = guid("3D6B6CF2-AFE1-44C7-A995-C65117714336");
 inline constexpr GUID launching_external_uri_scheme_args = guid("07D1A6C3-7175-4BA1-9306-E593CA07E46C");
 
 // Implemented by the program; the fake asks its options object for the optional parts.

@@ -169,6 +169,16 @@ inline constexpr Methods<13> permission_requested_args_methods{
     FAKE_UNKNOWN, "get_Uri", "get_PermissionKind", "get_IsUserInitiated", "get_State", "put_State", "GetDeferral",
     "get_Handled", "put_Handled", "get_SavesInProfile", "put_SavesInProfile"};
 
+inline constexpr Methods<11> download_starting_args_methods{
+    FAKE_UNKNOWN, "get_DownloadOperation", "get_Cancel", "put_Cancel", "get_ResultFilePath", "put_ResultFilePath",
+    "get_Handled", "put_Handled", "GetDeferral"};
+
+inline constexpr Methods<22> download_operation_methods{
+    FAKE_UNKNOWN, "add_BytesReceivedChanged", "remove_BytesReceivedChanged", "add_EstimatedEndTimeChanged",
+    "remove_EstimatedEndTimeChanged", "add_StateChanged", "remove_StateChanged", "get_Uri", "get_ContentDisposition",
+    "get_MimeType", "get_TotalBytesToReceive", "get_BytesReceived", "get_EstimatedEndTime", "get_ResultFilePath",
+    "get_State", "get_InterruptReason", "Cancel", "Pause", "Resume", "get_CanResume"};
+
 inline constexpr Methods<9> launching_external_uri_scheme_args_methods{
     FAKE_UNKNOWN, "get_Uri", "get_InitiatingOrigin", "get_IsUserInitiated", "get_Cancel", "put_Cancel", "GetDeferral"};
 
@@ -213,7 +223,8 @@ static_assert(complete(environment_methods) && complete(controller_methods) && c
               complete(navigation_starting_args_methods) && complete(navigation_completed_args_methods) &&
               complete(process_failed_args_methods) && complete(new_window_requested_args_methods) &&
               complete(window_features_methods) && complete(permission_requested_args_methods) &&
-              complete(launching_external_uri_scheme_args_methods) &&
+              complete(launching_external_uri_scheme_args_methods) && complete(download_starting_args_methods) &&
+              complete(download_operation_methods) &&
               complete(handler_methods) &&
               complete(environment_options_methods) && complete(environment_options2_methods) &&
               complete(environment_options4_methods) && complete(custom_scheme_registration_methods) &&

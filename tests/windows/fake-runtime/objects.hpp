@@ -60,6 +60,13 @@ struct PermissionOutcome {
   std::optional<bool> saves_in_profile;
 };
 void* make_permission_requested_args(std::wstring uri, int kind, std::shared_ptr<PermissionOutcome> outcome);
+// A download of `uri` that the runtime saves as `result_path`, and the DownloadStarting arguments carrying
+// it. end_download gives it its final state (COREWEBVIEW2_DOWNLOAD_STATE, and the interrupt reason) and tells
+// the handlers the program registered on it; returns how many there were.
+void* make_download_operation(std::wstring uri, std::wstring result_path);
+void* make_download_starting_args(void* operation);
+std::size_t end_download(void* operation, int state, int interrupt_reason);
+
 void* make_launching_external_uri_scheme_args(std::wstring uri, std::wstring initiating_origin, bool user_initiated,
                                               std::shared_ptr<bool> cancelled);
 

@@ -1,5 +1,5 @@
 // The page reaching beyond its own document, as a study app does: sign-in pop-ups, links out, mail links,
-// another program's scheme and permission requests, each with what the program's handlers left on it.
+// another program's scheme, permission requests and downloads, each with what the program's handlers left on it.
 #include <memory>
 
 #include "objects.hpp"
@@ -12,6 +12,9 @@ namespace {
 
 constexpr int notifications = 4;  // COREWEBVIEW2_PERMISSION_KIND
 constexpr int camera = 2;
+constexpr int download_interrupted = 1;  // COREWEBVIEW2_DOWNLOAD_STATE
+constexpr int download_completed = 2;
+constexpr int user_canceled = 26;  // COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON
 constexpr const wchar_t* elsewhere = L"https://elsewhere.example";
 
 }  // namespace
@@ -31,6 +34,26 @@ void page_asks_permission(View& view, std::uint64_t navigation, std::wstring fra
   event["state"] = outcome->state;
   event["saves_in_profile"] = outcome->saves_in_profile ? Json(*outcome->saves_in_profile) : Json(nullptr);
   log_event("permission_requested", std::move(event));
+}
+
+void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std::wstring result_path, int state,
+                    int interrupt_reason) {
+  if (!current(view, navigation)) return;
+  const auto handlers = handlers_for(view, "add_DownloadStarting");
+  void* operation = make_download_operation(uri, result_path);
+  void* args = make_download_starting_args(operation);
+  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+  release(args);
+  // The runtime saves it (its own UI, the Downloads folder), and reports its end a moment later.
+  later(10, [&view, operation, uri, state, interrupt_reason, starting = handlers.size()] {
+    Json event = view_fields(view);
+    event["uri"] = to_utf8(uri);
+    event["handlers"] = starting;
+    event["state"] = state;
+    event["state_handlers"] = end_download(operation, state, interrupt_reason);
+    log_event("download_ended", std::move(event));
+    release(operation);
+  });
 }
 
 void reach_beyond(View& view, std::uint64_t navigation, unsigned delay, unsigned step) {
@@ -65,6 +88,15 @@ void reach_beyond(View& view, std::uint64_t navigation, unsigned delay, unsigned
       [&view, navigation, other] { page_asks_permission(view, navigation, other + L"/", notifications); },
       [&view, navigation, app] { page_asks_permission(view, navigation, app + L"/", camera); },
       [&view, navigation, other] { page_asks_permission(view, navigation, other + L"/", camera); },
+      // A download saved, and one the person cancelled; their addresses carry a session.
+      [&view, navigation, app] {
+        page_downloads(view, navigation, app + L"/report.pdf?session=secret",
+                       L"C:\\users\\person\\Downloads\\report.pdf", download_completed, 0);
+      },
+      [&view, navigation, app] {
+        page_downloads(view, navigation, app + L"/notes.txt?session=secret",
+                       L"C:\\users\\person\\Downloads\\notes.txt", download_interrupted, user_canceled);
+      },
   };
   for (auto& reach : steps) {
     later(delay, std::move(reach));

@@ -35,8 +35,13 @@ std::wstring origin_of(std::wstring_view uri);
 // A frame of the page at `frame_uri` asks for a permission (COREWEBVIEW2_PERMISSION_KIND).
 void page_asks_permission(View& view, std::uint64_t navigation, std::wstring frame_uri, int kind);
 
+// The page downloads `uri`, which the runtime saves as `result_path` and which ends in `state`
+// (COREWEBVIEW2_DOWNLOAD_STATE, with the interrupt reason).
+void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std::wstring result_path, int state,
+                    int interrupt_reason);
+
 // With LUMETRA_FAKE_RUNTIME_REACH=1, the first remote page reaches beyond itself in every way the program
-// decides on (pop-ups, links out, other schemes, permissions), each `step` ms after the one before,
+// decides on (pop-ups, links out, other schemes, permissions, downloads), each `step` ms after the one before,
 // starting at `delay`.
 void reach_beyond(View& view, std::uint64_t navigation, unsigned delay, unsigned step);
 
