@@ -400,6 +400,9 @@ class Reach(unittest.TestCase):
             event = windows.get(uri) or {}
             return (event.get("handled"), event.get("new_window") is not None)
 
+        def window_of(uri):
+            return (windows.get(uri) or {}).get("new_window")
+
         def permission(uri, kind):
             event = permissions.get((uri, kind)) or {}
             return (event.get("state"), event.get("saves_in_profile"))
@@ -439,6 +442,8 @@ class Reach(unittest.TestCase):
         left, top, right, bottom = parent.get("window", [0, 0, 0, 0])
         main_left, main_top, main_right, main_bottom = main_parent["window"]
         own_navigations = run.find("navigation_starting", view=popup, asked_by="program")
+        closed = run.find("view_closed", view=popup)
+        main_closing = min([event["ms"] for event in run.find("close_posted", view=main)] or [float("inf")])
         local_tries = [event for event in run.find("navigation_starting", view=popup, asked_by="page")
                        if is_local(event["uri"])]
         cases += [
@@ -451,7 +456,11 @@ class Reach(unittest.TestCase):
             ("... which the guard lets through", [event["cancelled"] for event in own_navigations], [False]),
             ("... it has none of the shell's page scripts", run.find("init_script", view=popup), []),
             ("... its page never reaches the local pages", [event["cancelled"] for event in local_tries], [True, True]),
-            ("... and it closes with main", bool(run.find("view_closed", view=popup)), True),
+            ("... it takes its page's title", [event["parent"].get("title") for event in closed], ["Sign in"]),
+            ("... and closes on the page's window.close(), before main",
+             [event["ms"] < main_closing for event in closed], [True]),
+            ("the link's pop-up closes with main", bool(run.find("view_closed", view=window_of(app + "/help"))),
+             True),
         ]
         for name, got, expected in cases:
             with self.subTest(name):

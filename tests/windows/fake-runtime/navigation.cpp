@@ -214,7 +214,10 @@ void page_opens_window(View& view, std::uint64_t navigation, WindowRequest reque
     if (popup) event["new_window_parent"] = window_state(popup->parent);
     log_event("new_window_requested", std::move(event));
     // The new window's view goes to the page's address, as its first navigation.
-    if (popup) navigate(*popup, uri);
+    if (popup) {
+      popup->popup = true;
+      navigate(*popup, uri);
+    }
   };
   void* args = make_new_window_requested_args(std::move(request), std::move(settled));
   for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);

@@ -56,7 +56,27 @@ void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std:
   });
 }
 
+// A sign-in page in a pop-up names itself, and closes its window once the person has signed in.
+void sign_in_then_close(View& view, std::uint64_t navigation, unsigned delay) {
+  if (!view.source.ends_with(L"/signin")) return;
+  later(delay, [&view, navigation] {
+    if (!current(view, navigation)) return;
+    view.title = L"Sign in";
+    for (const Held& handler : handlers_for(view, "add_DocumentTitleChanged"))
+      invoke_handler(handler.get(), view.webview, static_cast<void*>(nullptr));
+  });
+  later(delay + 50, [&view, navigation] {
+    if (!current(view, navigation)) return;
+    const auto handlers = handlers_for(view, "add_WindowCloseRequested");
+    Json event = view_fields(view);
+    event["handlers"] = handlers.size();
+    log_event("page_closes_window", std::move(event));
+    for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, static_cast<void*>(nullptr));
+  });
+}
+
 void reach_beyond(View& view, std::uint64_t navigation, unsigned delay, unsigned step) {
+  if (view.popup) return sign_in_then_close(view, navigation, delay);
   static bool reached = false;
   const auto wanted = environment_variable(L"LUMETRA_FAKE_RUNTIME_REACH");
   if (reached || !wanted || *wanted != L"1") return;

@@ -42,7 +42,7 @@ void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std:
 
 // With LUMETRA_FAKE_RUNTIME_REACH=1, the first remote page reaches beyond itself in every way the program
 // decides on (pop-ups, links out, other schemes, permissions, downloads), each `step` ms after the one before,
-// starting at `delay`.
+// starting at `delay`; a sign-in page in a pop-up takes its title and then closes its window.
 void reach_beyond(View& view, std::uint64_t navigation, unsigned delay, unsigned step);
 
 // The page reports being painted about 100 ms from now if it is still shown then.

@@ -130,7 +130,9 @@ class WebView : public ComObject<WebView> {
     *out = FALSE;
     return S_OK;
   }
-  static HRESULT STDMETHODCALLTYPE get_document_title(void*, LPWSTR* out) { return hand_out(std::wstring_view(), out); }
+  static HRESULT STDMETHODCALLTYPE get_document_title(void* face, LPWSTR* out) {
+    return hand_out(view_of(face).title, out);
+  }
   static HRESULT STDMETHODCALLTYPE open_dev_tools(void* face) {
     return record_call(view_of(face), "OpenDevToolsWindow") ? S_OK : closed_view_result;
   }
