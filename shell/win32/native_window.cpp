@@ -114,6 +114,8 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   }
 }
 
+}  // namespace
+
 Result<void> register_window_class(const std::wstring& name) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
@@ -127,6 +129,14 @@ Result<void> register_window_class(const std::wstring& name) {
     return fail("could not register the window class: " + last_error_text());
   return {};
 }
+
+Result<void> follow_messages(NativeWindow& window) {
+  if (!SetWindowSubclass(window.hwnd, window_procedure, subclass_id, reinterpret_cast<DWORD_PTR>(&window)))
+    return fail("could not attach to the window: " + last_error_text());
+  return {};
+}
+
+namespace {
 
 // Size from the definition in logical pixels, then the place: the given position, else the centre of the
 // monitor's work area, else where Windows put it.
@@ -180,8 +190,7 @@ Result<std::unique_ptr<NativeWindow>> create_native_window(Win32Backend& backend
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
   if (!window->hwnd) return fail("could not create the window: " + last_error_text());
-  if (!SetWindowSubclass(window->hwnd, window_procedure, subclass_id, reinterpret_cast<DWORD_PTR>(window.get())))
-    return fail("could not attach to the window: " + last_error_text());
+  if (auto followed = follow_messages(*window); !followed) return std::unexpected(followed.error());
 
   place(window->hwnd, config);
   if (!config.closable) EnableMenuItem(GetSystemMenu(window->hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);

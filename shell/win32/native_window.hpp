@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/backend.hpp"
 #include "win32/web_view.hpp"
@@ -34,7 +35,15 @@ struct NativeWindow {
   std::optional<double> min_height;
   std::optional<double> max_width;
   std::optional<double> max_height;
+  // A page's pop-up rather than a window of the configuration.
+  bool popup = false;
 };
+
+// Registers a class of the program's top-level windows, once.
+Result<void> register_window_class(const std::wstring& name);
+
+// Hands the messages of `window.hwnd` to the record, which then lives exactly as long as the window.
+Result<void> follow_messages(NativeWindow& window);
 
 // Creates the window from its definition: title, size, place, frame and icon. It stays hidden; the
 // caller shows it once it has content.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "shell/log.hpp"
 #include "win32/wide_text.hpp"
 
 namespace shell::win32 {
@@ -32,6 +33,10 @@ std::string hresult_text(long result) {
   char number[16];
   std::snprintf(number, sizeof(number), "0x%08lX", static_cast<unsigned long>(result));
   return system_message(static_cast<DWORD>(result)) + " (" + number + ")";
+}
+
+void report(const char* what, long result) {
+  if (result < 0) log_line(std::string(what) + ": " + hresult_text(result));
 }
 
 }  // namespace shell::win32

@@ -66,10 +66,6 @@ std::wstring top_level_only(const std::string& script) {
   return to_wide("if (window === window.top) {\n" + script + "\n}\n");
 }
 
-void report(const char* what, HRESULT result) {
-  if (FAILED(result)) log_line(std::string(what) + ": " + hresult_text(result));
-}
-
 }  // namespace
 
 WebView::WebView(detail::BackendHost& host, HWND parent, WebViewSetup setup)
@@ -109,7 +105,11 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
   fit_to_parent();
   report("showing the web view failed", controller_->put_IsVisible(visible_));
   if (focus_wanted_) take_focus();
-  add_scripts_then_navigate();
+  if (setup_.popup) {
+    hand_view_to_request();
+  } else {
+    add_scripts_then_navigate();
+  }
   return S_OK;
 }
 
@@ -138,6 +138,36 @@ Result<void> WebView::configure() {
   if (auto dropping = controller_.query<ICoreWebView2Controller4>())
     report("setting file drops failed", dropping->put_AllowExternalDrop(!setup_.shell_takes_drops));
 
+  // A pop-up's page has no bridge to talk to.
+  if (setup_.popup) report("turning off web messages failed", settings->put_IsWebMessageEnabled(FALSE));
+  if (auto listened = setup_.popup ? follow_as_popup() : listen_to_the_page(); !listened) return listened;
+
+  const auto weak = weak_from_this();
+  EventRegistrationToken token{};
+  // The core decides where a page may go; without this handler a remote page could load the local pages.
+  auto navigations = make_callback<ICoreWebView2NavigationStartingEventHandler>(
+      [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        auto self = weak.lock();
+        return self ? self->on_navigation_starting(args) : S_OK;
+      });
+  if (const HRESULT added = page_->add_NavigationStarting(navigations.get(), &token); FAILED(added))
+    return fail("could not watch the page's navigations: " + hresult_text(added));
+
+  // The core decides what a page's new window becomes; the runtime never makes one of its own.
+  auto new_windows = make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
+      [weak](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        if (auto self = weak.lock()) self->on_new_window(args);
+        return args->put_Handled(TRUE);
+      });
+  report("could not handle new windows", page_->add_NewWindowRequested(new_windows.get(), &token));
+  listen_for_outside_schemes();
+  listen_for_permissions();
+  listen_for_downloads();
+  return listen_for_failures();
+}
+
+// The bridge's messages and the local pages, for the windows of the configuration.
+Result<void> WebView::listen_to_the_page() {
   const auto weak = weak_from_this();
   EventRegistrationToken token{};
   auto messages = make_callback<ICoreWebView2WebMessageReceivedEventHandler>(
@@ -159,24 +189,7 @@ Result<void> WebView::configure() {
       });
   if (const HRESULT added = page_->add_WebResourceRequested(resources.get(), &token); FAILED(added))
     return fail("could not serve the local pages: " + hresult_text(added));
-
-  // The core decides where a page may go; without this handler a remote page could load the local pages.
-  auto navigations = make_callback<ICoreWebView2NavigationStartingEventHandler>(
-      [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-        auto self = weak.lock();
-        return self ? self->on_navigation_starting(args) : S_OK;
-      });
-  if (const HRESULT added = page_->add_NavigationStarting(navigations.get(), &token); FAILED(added))
-    return fail("could not watch the page's navigations: " + hresult_text(added));
-
-  // A page that opens a window gets none, as with the other platform's engine; the core still hears of it.
-  auto new_windows = make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
-      [weak](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        if (auto self = weak.lock()) self->on_new_window(args);
-        return args->put_Handled(TRUE);
-      });
-  report("could not handle new windows", page_->add_NewWindowRequested(new_windows.get(), &token));
-  return listen_for_failures();
+  return {};
 }
 
 // The URL of the document that asks for a navigation: the page's current source, or nothing before the
@@ -198,20 +211,11 @@ HRESULT WebView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs
   navigated_ = true;
   BOOL user_initiated = FALSE;
   if (FAILED(args->get_IsUserInitiated(&user_initiated))) user_initiated = FALSE;
-  if (host_.allow_navigation(setup_.window, NavigationAsk{from, target, user_initiated == TRUE})) {
+  if (host_.allow_navigation(setup_.window, detail::NavigationAsk{from, target, user_initiated == TRUE})) {
     navigating_ = true;
     return S_OK;
   }
   return args->put_Cancel(TRUE);
-}
-
-void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
-  LPWSTR uri = nullptr;
-  if (FAILED(args->get_Uri(&uri))) return;
-  const std::string target = take_runtime_string(uri);
-  BOOL user_initiated = FALSE;
-  if (FAILED(args->get_IsUserInitiated(&user_initiated))) user_initiated = FALSE;
-  (void)host_.on_new_window(setup_.window, asking_document(), NewWindowAsk{target, user_initiated == TRUE, false});
 }
 
 void WebView::add_scripts_then_navigate() {
@@ -309,6 +313,7 @@ void WebView::take_focus() {
 void WebView::close() {
   if (closed_) return;
   closed_ = true;
+  complete_request();
   if (controller_) controller_->Close();
   page_.reset();
   controller_.reset();

@@ -15,6 +15,8 @@
 #include "win32/webview2/com_ptr.hpp"
 #include "win32/webview2/controller.hpp"
 #include "win32/webview2/environment.hpp"
+#include "win32/webview2/navigation.hpp"
+#include "win32/webview2/web_resources.hpp"
 #include "win32/webview2/webview.hpp"
 
 namespace shell::win32 {
@@ -31,6 +33,20 @@ struct WebViewSetup {
   bool shell_takes_drops = true;
   std::optional<std::string> user_agent;
   std::optional<Color> background;
+  // A page's pop-up: no page scripts and no bridge, and the view is handed to the page's request for a
+  // window instead of loading an address of its own.
+  bool popup = false;
+};
+
+// A page's request for a window that the core answered with the pop-up `popup`. The request waits, under
+// its deferral, until a view of the same environment is handed to it before it navigates, so that the
+// pop-up keeps its opener.
+struct PopupRequest {
+  WindowId popup = 0;
+  PopupSize size;
+  webview2::ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> request;
+  webview2::ComPtr<webview2::ICoreWebView2Deferral> deferral;
+  webview2::ComPtr<webview2::ICoreWebView2Environment> environment;
 };
 
 class WebView : public std::enable_shared_from_this<WebView> {
@@ -39,6 +55,8 @@ class WebView : public std::enable_shared_from_this<WebView> {
   // A process behind the view failed; `controller` is controller_number() of the view it hit. Called from
   // the runtime's event: the view is replaced later, outside it.
   using ProcessFailure = std::function<void(detail::WebProcessEnd why, unsigned controller)>;
+  // The core answered a page's request for a window with a pop-up; the backend makes its window.
+  using PopupOpener = std::function<void(PopupRequest)>;
 
   WebView(detail::BackendHost& host, HWND parent, WebViewSetup setup);
   ~WebView();
@@ -59,6 +77,11 @@ class WebView : public std::enable_shared_from_this<WebView> {
 
   // Defined in web_view_recovery.cpp.
   void on_process_failed(ProcessFailure handler) { process_failed_ = std::move(handler); }
+  void on_popup(PopupOpener opener) { popup_opener_ = std::move(opener); }
+  // For a pop-up, before create(): the request its view is handed to once made. Completed, with or
+  // without a view, whatever becomes of the pop-up.
+  void answer_request(webview2::ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> request,
+                      webview2::ComPtr<webview2::ICoreWebView2Deferral> deferral);
   // Navigates the page, or, while a controller is being made, has the new one load `url` first.
   Result<void> load(const std::string& url);
   // The address of the page, or of the page it will load; empty before it had any.
@@ -78,9 +101,19 @@ class WebView : public std::enable_shared_from_this<WebView> {
   HRESULT on_controller(HRESULT result, webview2::ICoreWebView2Controller* controller);
   Result<void> configure();
   void add_scripts_then_navigate();
+  Result<void> listen_to_the_page();
+  // Defined in web_view_popup.cpp: what only a pop-up's view does.
+  Result<void> follow_as_popup();
+  void hand_view_to_request();
+  void complete_request();
   HRESULT on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
+  // Defined in web_view_new_windows.cpp.
   void on_new_window(webview2::ICoreWebView2NewWindowRequestedEventArgs* args);
+  // Defined in web_view_permissions.cpp, web_view_downloads.cpp and web_view_outside_schemes.cpp.
+  void listen_for_permissions();
+  void listen_for_downloads();
+  void listen_for_outside_schemes();
   std::string asking_document() const;
   HRESULT on_resource_request(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
   // Defined in web_view_recovery.cpp.
@@ -101,6 +134,10 @@ class WebView : public std::enable_shared_from_this<WebView> {
   bool closed_ = false;
 
   ProcessFailure process_failed_;
+  PopupOpener popup_opener_;
+  // A pop-up's request, waiting for the view.
+  webview2::ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> request_;
+  webview2::ComPtr<webview2::ICoreWebView2Deferral> request_deferral_;
   unsigned controller_number_ = 0;
   bool navigable_ = false;                  // the scripts are in and the first address was given
   std::optional<std::string> queued_url_;  // load() while not navigable

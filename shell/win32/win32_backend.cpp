@@ -189,6 +189,7 @@ Result<void> Win32Backend::attach_web_view(NativeWindow& window, const detail::W
   window.web_view = std::make_shared<WebView>(*host_, window.hwnd, std::move(view));
 
   const WindowId id = window.id;
+  window.web_view->on_popup([this, id](PopupRequest request) { open_popup(id, std::move(request)); });
   window.web_view->on_process_failed([this, id](detail::WebProcessEnd why, unsigned controller) {
     post([this, id, why, controller] { recover_web_view(id, why, controller); });
   });

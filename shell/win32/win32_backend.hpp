@@ -13,6 +13,7 @@
 
 #include "core/backend.hpp"
 #include "win32/single_instance.hpp"
+#include "win32/web_view.hpp"
 #include "win32/web_view_environment.hpp"
 
 namespace shell::win32 {
@@ -51,6 +52,8 @@ class Win32Backend final : public detail::Backend {
  private:
   Result<void> attach_web_view(NativeWindow& window, const detail::WindowSetup& setup);
   void report_web_view_failure(WindowId id, const Error& error);
+  // Defined in popup_window.cpp: the window of a pop-up that the core granted a page of `opener`.
+  void open_popup(WindowId opener, PopupRequest request);
   // The highest of the program's visible windows other than `except`, or null.
   HWND topmost_visible_window(WindowId except) const;
   // Defined in win32_backend_recovery.cpp: a failed process of a window's web view, handled outside the

@@ -37,11 +37,18 @@ void Win32Backend::recover_web_view(WindowId id, detail::WebProcessEnd why, unsi
 
 void Win32Backend::renew_environment() {
   std::vector<WindowId> renewed;
+  std::vector<WindowId> popups;
   for (const auto& [id, window] : windows_) {
     if (!window->web_view) continue;
+    // A pop-up's page went with the browser process, and its opener's new page cannot reach it again.
+    if (window->popup) {
+      popups.push_back(id);
+      continue;
+    }
     window->web_view->let_go();
     renewed.push_back(id);
   }
+  for (const WindowId id : popups) (void)close_window(id);
   auto requested = environment_.renew([this, renewed](auto environment) {
     for (const WindowId id : renewed) {
       const auto found = windows_.find(id);

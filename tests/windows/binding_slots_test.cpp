@@ -13,11 +13,15 @@
 
 #include "win32/webview2/com_ptr.hpp"
 #include "win32/webview2/controller.hpp"
+#include "win32/webview2/downloads.hpp"
 #include "win32/webview2/entry_point.hpp"
 #include "win32/webview2/environment.hpp"
 #include "win32/webview2/environment_options.hpp"
 #include "win32/webview2/navigation.hpp"
+#include "win32/webview2/new_windows.hpp"
+#include "win32/webview2/outside_schemes.hpp"
 #include "win32/webview2/page_events.hpp"
+#include "win32/webview2/permissions.hpp"
 #include "win32/webview2/scripts.hpp"
 #include "win32/webview2/settings.hpp"
 #include "win32/webview2/web_messages.hpp"
@@ -328,6 +332,91 @@ void calls_land_on_their_slots() {
        [](FakeObject& f) { as<ICoreWebView2NewWindowRequestedEventArgs>(f)->put_Handled(TRUE); }},
       {"NewWindowRequestedEventArgs::get_WindowFeatures", 10,
        [](FakeObject& f) { as<ICoreWebView2NewWindowRequestedEventArgs>(f)->get_WindowFeatures(nullptr); }},
+      {"NewWindowRequestedEventArgs::get_IsUserInitiated", 8,
+       [&](FakeObject& f) { as<ICoreWebView2NewWindowRequestedEventArgs>(f)->get_IsUserInitiated(&flag); }},
+      {"NewWindowRequestedEventArgs::GetDeferral", 9,
+       [](FakeObject& f) { as<ICoreWebView2NewWindowRequestedEventArgs>(f)->GetDeferral(nullptr); }},
+      {"NewWindowRequestedEventArgs2::get_Name", 11,
+       [&](FakeObject& f) { as<ICoreWebView2NewWindowRequestedEventArgs2>(f)->get_Name(&text); }},
+      {"NewWindowRequestedEventArgs3::get_OriginalSourceFrameInfo", 12,
+       [](FakeObject& f) { as<ICoreWebView2NewWindowRequestedEventArgs3>(f)->get_OriginalSourceFrameInfo(nullptr); }},
+      {"NewWindowRequestedEventArgs3::put_Handled (inherited)", 6,
+       [](FakeObject& f) { as<ICoreWebView2NewWindowRequestedEventArgs3>(f)->put_Handled(TRUE); }},
+      {"WindowFeatures::get_HasPosition", 3,
+       [&](FakeObject& f) { as<ICoreWebView2WindowFeatures>(f)->get_HasPosition(&flag); }},
+      {"WindowFeatures::get_HasSize", 4,
+       [&](FakeObject& f) { as<ICoreWebView2WindowFeatures>(f)->get_HasSize(&flag); }},
+      {"WindowFeatures::get_Left", 5, [](FakeObject& f) { as<ICoreWebView2WindowFeatures>(f)->get_Left(nullptr); }},
+      {"WindowFeatures::get_Top", 6, [](FakeObject& f) { as<ICoreWebView2WindowFeatures>(f)->get_Top(nullptr); }},
+      {"WindowFeatures::get_Height", 7,
+       [](FakeObject& f) { as<ICoreWebView2WindowFeatures>(f)->get_Height(nullptr); }},
+      {"WindowFeatures::get_Width", 8, [](FakeObject& f) { as<ICoreWebView2WindowFeatures>(f)->get_Width(nullptr); }},
+      {"WindowFeatures::get_ShouldDisplayScrollBars", 12,
+       [&](FakeObject& f) { as<ICoreWebView2WindowFeatures>(f)->get_ShouldDisplayScrollBars(&flag); }},
+      {"FrameInfo::get_Name", 3, [&](FakeObject& f) { as<ICoreWebView2FrameInfo>(f)->get_Name(&text); }},
+      {"FrameInfo::get_Source", 4, [&](FakeObject& f) { as<ICoreWebView2FrameInfo>(f)->get_Source(&text); }},
+      {"ICoreWebView2::add_PermissionRequested", 23,
+       [&](FakeObject& f) { as<ICoreWebView2>(f)->add_PermissionRequested(nullptr, &token); }},
+      {"PermissionRequestedEventHandler::Invoke", 3,
+       [](FakeObject& f) { as<ICoreWebView2PermissionRequestedEventHandler>(f)->Invoke(nullptr, nullptr); }},
+      {"PermissionRequestedEventArgs::get_Uri", 3,
+       [&](FakeObject& f) { as<ICoreWebView2PermissionRequestedEventArgs>(f)->get_Uri(&text); }},
+      {"PermissionRequestedEventArgs::get_PermissionKind", 4,
+       [](FakeObject& f) { as<ICoreWebView2PermissionRequestedEventArgs>(f)->get_PermissionKind(nullptr); }},
+      {"PermissionRequestedEventArgs::get_IsUserInitiated", 5,
+       [&](FakeObject& f) { as<ICoreWebView2PermissionRequestedEventArgs>(f)->get_IsUserInitiated(&flag); }},
+      {"PermissionRequestedEventArgs::put_State", 7,
+       [](FakeObject& f) {
+         as<ICoreWebView2PermissionRequestedEventArgs>(f)->put_State(COREWEBVIEW2_PERMISSION_STATE_ALLOW);
+       }},
+      {"PermissionRequestedEventArgs::GetDeferral", 8,
+       [](FakeObject& f) { as<ICoreWebView2PermissionRequestedEventArgs>(f)->GetDeferral(nullptr); }},
+      {"PermissionRequestedEventArgs2::put_Handled", 10,
+       [](FakeObject& f) { as<ICoreWebView2PermissionRequestedEventArgs2>(f)->put_Handled(TRUE); }},
+      {"PermissionRequestedEventArgs3::get_SavesInProfile", 11,
+       [&](FakeObject& f) { as<ICoreWebView2PermissionRequestedEventArgs3>(f)->get_SavesInProfile(&flag); }},
+      {"PermissionRequestedEventArgs3::put_SavesInProfile", 12,
+       [](FakeObject& f) { as<ICoreWebView2PermissionRequestedEventArgs3>(f)->put_SavesInProfile(FALSE); }},
+      {"ICoreWebView2_4::add_DownloadStarting", 75,
+       [&](FakeObject& f) { as<ICoreWebView2_4>(f)->add_DownloadStarting(nullptr, &token); }},
+      {"DownloadStartingEventHandler::Invoke", 3,
+       [](FakeObject& f) { as<ICoreWebView2DownloadStartingEventHandler>(f)->Invoke(nullptr, nullptr); }},
+      {"DownloadStartingEventArgs::get_DownloadOperation", 3,
+       [](FakeObject& f) { as<ICoreWebView2DownloadStartingEventArgs>(f)->get_DownloadOperation(nullptr); }},
+      {"DownloadStartingEventArgs::put_ResultFilePath", 7,
+       [](FakeObject& f) { as<ICoreWebView2DownloadStartingEventArgs>(f)->put_ResultFilePath(L"x"); }},
+      {"DownloadStartingEventArgs::put_Handled", 9,
+       [](FakeObject& f) { as<ICoreWebView2DownloadStartingEventArgs>(f)->put_Handled(TRUE); }},
+      {"DownloadStartingEventArgs::GetDeferral", 10,
+       [](FakeObject& f) { as<ICoreWebView2DownloadStartingEventArgs>(f)->GetDeferral(nullptr); }},
+      {"DownloadOperation::add_StateChanged", 7,
+       [&](FakeObject& f) { as<ICoreWebView2DownloadOperation>(f)->add_StateChanged(nullptr, &token); }},
+      {"DownloadOperation::remove_StateChanged", 8,
+       [&](FakeObject& f) { as<ICoreWebView2DownloadOperation>(f)->remove_StateChanged(token); }},
+      {"DownloadOperation::get_Uri", 9, [&](FakeObject& f) { as<ICoreWebView2DownloadOperation>(f)->get_Uri(&text); }},
+      {"DownloadOperation::get_ResultFilePath", 15,
+       [&](FakeObject& f) { as<ICoreWebView2DownloadOperation>(f)->get_ResultFilePath(&text); }},
+      {"DownloadOperation::get_State", 16,
+       [](FakeObject& f) { as<ICoreWebView2DownloadOperation>(f)->get_State(nullptr); }},
+      {"DownloadOperation::get_InterruptReason", 17,
+       [](FakeObject& f) { as<ICoreWebView2DownloadOperation>(f)->get_InterruptReason(nullptr); }},
+      {"DownloadOperation::Cancel", 18, [](FakeObject& f) { as<ICoreWebView2DownloadOperation>(f)->Cancel(); }},
+      {"DownloadOperation::get_CanResume", 21,
+       [&](FakeObject& f) { as<ICoreWebView2DownloadOperation>(f)->get_CanResume(&flag); }},
+      {"StateChangedEventHandler::Invoke", 3,
+       [](FakeObject& f) { as<ICoreWebView2StateChangedEventHandler>(f)->Invoke(nullptr, nullptr); }},
+      {"LaunchingExternalUriSchemeEventHandler::Invoke", 3,
+       [](FakeObject& f) { as<ICoreWebView2LaunchingExternalUriSchemeEventHandler>(f)->Invoke(nullptr, nullptr); }},
+      {"LaunchingExternalUriSchemeEventArgs::get_Uri", 3,
+       [&](FakeObject& f) { as<ICoreWebView2LaunchingExternalUriSchemeEventArgs>(f)->get_Uri(&text); }},
+      {"LaunchingExternalUriSchemeEventArgs::get_InitiatingOrigin", 4,
+       [&](FakeObject& f) { as<ICoreWebView2LaunchingExternalUriSchemeEventArgs>(f)->get_InitiatingOrigin(&text); }},
+      {"LaunchingExternalUriSchemeEventArgs::get_IsUserInitiated", 5,
+       [&](FakeObject& f) { as<ICoreWebView2LaunchingExternalUriSchemeEventArgs>(f)->get_IsUserInitiated(&flag); }},
+      {"LaunchingExternalUriSchemeEventArgs::put_Cancel", 7,
+       [](FakeObject& f) { as<ICoreWebView2LaunchingExternalUriSchemeEventArgs>(f)->put_Cancel(TRUE); }},
+      {"LaunchingExternalUriSchemeEventArgs::GetDeferral", 8,
+       [](FakeObject& f) { as<ICoreWebView2LaunchingExternalUriSchemeEventArgs>(f)->GetDeferral(nullptr); }},
       {"DocumentTitleChangedEventHandler::Invoke", 3,
        [](FakeObject& f) { as<ICoreWebView2DocumentTitleChangedEventHandler>(f)->Invoke(nullptr, nullptr); }},
       {"WindowCloseRequestedEventHandler::Invoke", 3,
@@ -489,6 +578,8 @@ int main() {
   com_ptr_keeps_references_balanced();
   static_assert(sizeof(wv::EventRegistrationToken) == 8 && sizeof(wv::COREWEBVIEW2_COLOR) == 4);
   static_assert(sizeof(wv::COREWEBVIEW2_WEB_RESOURCE_CONTEXT) == 4 && sizeof(wv::RuntimeKind) == 4);
+  static_assert(sizeof(wv::COREWEBVIEW2_PERMISSION_KIND) == 4 && sizeof(wv::COREWEBVIEW2_PERMISSION_STATE) == 4);
+  static_assert(sizeof(wv::COREWEBVIEW2_DOWNLOAD_STATE) == 4 && sizeof(wv::COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON) == 4);
   if (failed == 0) std::printf("all binding checks passed\n");
   return failed == 0 ? 0 : 1;
 }

@@ -152,13 +152,11 @@ struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
-struct ICoreWebView2PermissionRequestedEventHandler;
 struct ICoreWebView2CapturePreviewCompletedHandler;
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 struct ICoreWebView2DevToolsProtocolEventReceiver;
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 struct ICoreWebView2HttpHeadersCollectionIterator;
-struct ICoreWebView2WindowFeatures;
 struct ICoreWebView2WebResourceResponseReceivedEventHandler;
 struct ICoreWebView2DOMContentLoadedEventHandler;
 struct ICoreWebView2CookieManager;
@@ -194,5 +192,9 @@ struct ICoreWebView2DocumentTitleChangedEventHandler;
 struct ICoreWebView2WindowCloseRequestedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2ProcessFailedEventArgs;
+struct ICoreWebView2WindowFeatures;
+struct ICoreWebView2FrameInfo;
+struct ICoreWebView2PermissionRequestedEventHandler;
+struct ICoreWebView2DownloadOperation;
 
 }  // namespace shell::win32::webview2

@@ -98,6 +98,10 @@ Json window_state(HWND window) {
   GetWindowRect(window, &outer);
   state["title"] = to_utf8(title);
   state["visible"] = IsWindowVisible(window) != FALSE;
+  char owner[32];
+  std::snprintf(owner, sizeof owner, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))));
+  state["owner"] = owner;
   state["client"] = Json::array({client.right - client.left, client.bottom - client.top});
   state["window"] = rectangle(outer);
   MONITORINFO monitor{};

@@ -3,7 +3,7 @@
 
 usage:
   fake_runtime_test.py lumetra <Lumetra.exe> <EmbeddedBrowserWebView.dll> <wine prefix> <source dir> <artifacts dir>
-                       [--no-paint | --process-failures | --failed-navigation]
+                       [--no-paint | --process-failures | --failed-navigation | --reach]
   fake_runtime_test.py host <fake_runtime_host_test.exe> <EmbeddedBrowserWebView.dll> <wine prefix> <artifacts dir>
 
 "lumetra" installs the fake in the prefix as the runtime is registered, runs Lumetra.exe on a virtual display
@@ -12,8 +12,9 @@ hand-over and the bridge from the log. With --no-paint no page ever reports bein
 must still happen. --process-failures runs it once for each kind of failed process the fake can report (in
 the main window after the hand-over, in the loading window before its page reported) and checks that the
 window's page comes back; --failed-navigation runs it with the remote application unreachable, for a few of
-the runtime's error statuses, and checks that the main window shows the stored offline page. "host" runs the fake's own host program, which checks the
-fake without Lumetra.
+the runtime's error statuses, and checks that the main window shows the stored offline page. --reach has the main
+page open pop-ups, follow links out and mail links and ask for permissions, and checks what the program made of
+each. "host" runs the fake's own host program, which checks the fake without Lumetra.
 Screenshots, the log and what the fake wrote beside it stay in the artifacts folder.
 """
 
@@ -89,6 +90,31 @@ def installed_fake_runtime(prefix, display, dll):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+# The kinds of address the program may hand to the system, each made to note the address in the registry (a
+# value under HANDED_KEY), in place of Wine's browser and mail handler; the prefix is the build's own and keeps
+# them. The registry, unlike a shared file, takes the notes of handlers started at once.
+HANDED_SCHEMES = ("http", "https", "mailto", "tel")
+HANDED_KEY = r"HKCU\Software\LumetraHandedToSystem"
+
+
+def record_system_handlers(prefix, display):
+    environment = wine_environment(prefix, display)
+    subprocess.run(["wine", "reg", "delete", HANDED_KEY, "/f"], env=environment, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+    command = rf'C:\windows\system32\reg.exe add {HANDED_KEY} /v "%1" /f'
+    for scheme in HANDED_SCHEMES:
+        subprocess.run(["wine", "reg", "add", rf"HKLM\Software\Classes\{scheme}\shell\open\command", "/ve", "/t",
+                        "REG_SZ", "/d", command, "/reg:64", "/f"], env=environment, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+
+
+def handed_to_system(prefix, display):
+    """The addresses the handlers noted: `reg query` lists each value as its name, its type and its data."""
+    listed = subprocess.run(["wine", "reg", "query", HANDED_KEY], env=wine_environment(prefix, display),
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=False).stdout
+    return [line.split()[0] for line in listed.splitlines() if "REG_SZ" in line]
+
+
 def read_log(path):
     if not path.exists():
         return []
@@ -110,7 +136,7 @@ def end_wine(process, prefix):
 class Run:
     """One run of Lumetra.exe on the fake: its exit status, stderr and the fake's log."""
 
-    def __init__(self, exe, dll, prefix, artifacts, paints=True, fail=None):
+    def __init__(self, exe, dll, prefix, artifacts, paints=True, fail=None, reach=False):
         self.artifacts = artifacts
         shutil.rmtree(artifacts, ignore_errors=True)
         artifacts.mkdir(parents=True)
@@ -121,9 +147,14 @@ class Run:
             extra["LUMETRA_FAKE_RUNTIME_PAINTS"] = "0"
         if fail:
             extra["LUMETRA_FAKE_RUNTIME_FAIL"] = fail
+        if reach:
+            extra["LUMETRA_FAKE_RUNTIME_REACH"] = "1"
+        self.handed = []
         self.status = None
         self.screenshots = []
         with virtual_display() as display, installed_fake_runtime(prefix, display, dll):
+            if reach:
+                record_system_handlers(prefix, display)
             with open(self.stderr_path, "wb") as stderr:
                 process = subprocess.Popen(["wine", str(exe)], env=wine_environment(prefix, display, **extra),
                                            stdout=subprocess.DEVNULL, stderr=stderr)
@@ -132,6 +163,8 @@ class Run:
                     self.status = process.wait(timeout=RUN_TIMEOUT_S)
                 except subprocess.TimeoutExpired:
                     end_wine(process, prefix)
+            if reach:
+                self.handed = handed_to_system(prefix, display)
         self.events = read_log(self.log_path)
         self.stderr = self.stderr_path.read_text(errors="replace")
 
@@ -172,7 +205,8 @@ class Run:
         return None
 
     def report(self):
-        lines = [f"exit status: {self.status}", "stderr:", self.stderr, f"log ({self.log_path}):"]
+        lines = [f"exit status: {self.status}", f"handed to the system: {self.handed}", "stderr:", self.stderr,
+                 f"log ({self.log_path}):"]
         lines += [json.dumps(event) for event in self.events]
         return "\n".join(lines)
 
@@ -252,7 +286,7 @@ class Lumetra(RunCase):
             with self.subTest(view=event["view"]):
                 parent = event["parent"]
                 self.assertEqual(parent["client"], [1280, 800])
-                left, top, right, bottom = parent["window"]
+                left, top, right, bottom = parent.get("window", [0, 0, 0, 0])
                 area_left, area_top, area_right, area_bottom = parent["work_area"]
                 self.assertLessEqual(abs((left + right) - (area_left + area_right)), 2, parent)
                 self.assertLessEqual(abs((top + bottom) - (area_top + area_bottom)), 2, parent)
@@ -338,6 +372,108 @@ class Lumetra(RunCase):
 class LumetraWithoutPaints(RunCase):
     def test_no_page_reported_being_painted(self):
         self.assertEqual([event for event in self.run_.find("message") if "signal" in event["json"]], [])
+
+
+ELSEWHERE = "https://elsewhere.example"
+# COREWEBVIEW2_PERMISSION_KIND and _STATE.
+NOTIFICATIONS, CAMERA = 4, 2
+DEFAULT, ALLOW, DENY = 0, 1, 2
+# COREWEBVIEW2_DOWNLOAD_STATE.
+INTERRUPTED, COMPLETED = 1, 2
+REACH_RUN = None
+
+
+class Reach(unittest.TestCase):
+    def test_pages_reaching_beyond_the_app_get_what_the_core_decides(self):
+        run = REACH_RUN
+        self.assertEqual(run.status, 0, run.report())
+        main = run.view_of(local=False)
+        app = origin(run.find("call", view=main, method="Navigate")[0]["uri"])
+        windows = {event["uri"]: event for event in run.find("new_window_requested", view=main)}
+        starts = {event["uri"]: event for event in run.find("navigation_starting", view=main, asked_by="page")}
+        launches = {event["uri"]: event for event in run.find("launching_external_uri_scheme", view=main)}
+        permissions = {(event["uri"], event["kind"]): event for event in run.find("permission_requested", view=main)}
+        handed = run.handed
+        downloads = run.find("download_ended", view=main)
+
+        def window(uri):
+            event = windows.get(uri) or {}
+            return (event.get("handled"), event.get("new_window") is not None)
+
+        def window_of(uri):
+            return (windows.get(uri) or {}).get("new_window")
+
+        def permission(uri, kind):
+            event = permissions.get((uri, kind)) or {}
+            return (event.get("state"), event.get("saves_in_profile"))
+
+        cases = [
+            ("a sign-in window.open on a click becomes a pop-up", window(app + "/signin"), (True, True)),
+            ("the same without a click gets no window", window(app + "/signin?again"), (True, False)),
+            ("a featureless link to another site gets no window", window(ELSEWHERE + "/page"), (True, False)),
+            ("... and is handed to the system's browser", ELSEWHERE + "/page" in handed, True),
+            ("a featureless link on the app's origin becomes a pop-up", window(app + "/help"), (True, True)),
+            ("a mail link leaves main where it is", cancelled(starts, "mailto:someone@example.org"), True),
+            ("... is handed to the system's mail program", "mailto:someone@example.org" in handed, True),
+            ("another program's scheme leaves main where it is", cancelled(starts, "lumetra-other:thing"), True),
+            ("... and is handed to nothing", [line for line in handed if line.startswith("lumetra-other:")], []),
+            ("neither reaches the runtime's own dialog", [uri for uri in launches if uri in starts], []),
+            ("a frame's mail link never shows the runtime's dialog", cancelled(launches, "mailto:frame@example.org"),
+             True),
+            ("... and is handed to the system's mail program", "mailto:frame@example.org" in handed, True),
+            ("notifications for the app's origin are granted", permission(app + "/", NOTIFICATIONS), (ALLOW, None)),
+            ("notifications for another origin are refused", permission(ELSEWHERE + "/", NOTIFICATIONS), (DENY, None)),
+            ("the camera for the app's origin is the runtime's prompt's, for this run only",
+             permission(app + "/", CAMERA), (DEFAULT, False)),
+            ("the camera for another origin is refused", permission(ELSEWHERE + "/", CAMERA), (DENY, None)),
+            ("downloads are the runtime's, each followed to its end",
+             [(event["state"], event["handlers"], event["state_handlers"]) for event in downloads],
+             [(COMPLETED, 1, 1), (INTERRUPTED, 1, 1)]),
+            ("... one log line each, with the file's name only",
+             [line for line in run.stderr.splitlines() if line.startswith("download")],
+             ["download saved as report.pdf", "download of notes.txt not saved: cancelled"]),
+            ("... and never their address", "session=" in run.stderr, False),
+        ]
+        # The sign-in pop-up's own window and view.
+        signin = windows.get(app + "/signin") or {}
+        popup = signin.get("new_window")
+        parent = signin.get("new_window_parent") or {}
+        main_parent = run.find("controller_created", view=main)[0]["parent"]
+        left, top, right, bottom = parent.get("window", [0, 0, 0, 0])
+        main_left, main_top, main_right, main_bottom = main_parent["window"]
+        own_navigations = run.find("navigation_starting", view=popup, asked_by="program")
+        closed = run.find("view_closed", view=popup)
+        main_closing = min([event["ms"] for event in run.find("close_posted", view=main)] or [float("inf")])
+        local_tries = [event for event in run.find("navigation_starting", view=popup, asked_by="page")
+                       if is_local(event["uri"])]
+        cases += [
+            ("the pop-up is owned by main", parent.get("owner"), main_parent["hwnd"]),
+            ("... at the size the page asked for", parent.get("client"), [480, 560]),
+            ("... centred on main", (abs(left + right - main_left - main_right) <= 2,
+                                     abs(top + bottom - main_top - main_bottom) <= 2), (True, True)),
+            ("... its view goes to the page's address", [event["uri"] for event in own_navigations],
+             [app + "/signin"]),
+            ("... which the guard lets through", [event["cancelled"] for event in own_navigations], [False]),
+            ("... it has none of the shell's page scripts", run.find("init_script", view=popup), []),
+            ("... its page never reaches the local pages", [event["cancelled"] for event in local_tries], [True, True]),
+            ("... it takes its page's title", [event["parent"].get("title") for event in closed], ["Sign in"]),
+            ("... and closes on the page's window.close(), before main",
+             [event["ms"] < main_closing for event in closed], [True]),
+            ("the link's pop-up closes with main", bool(run.find("view_closed", view=window_of(app + "/help"))),
+             True),
+        ]
+        for name, got, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(got, expected, run.report() if got != expected else "")
+
+
+def cancelled(events, uri):
+    return (events.get(uri) or {}).get("cancelled")
+
+
+def origin(uri):
+    parts = urllib.parse.urlsplit(uri)
+    return f"{parts.scheme}://{parts.netloc}"
 
 
 def query_of(uri):
@@ -454,8 +590,18 @@ def run_failures(exe, dll, prefix, artifacts, option):
     return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
 
 
+def run_reach(exe, dll, prefix, artifacts):
+    global REACH_RUN
+    REACH_RUN = Run(exe, dll, prefix, Path(artifacts) / "fake-runtime-reach", reach=True)
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(Reach)
+    return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
+
+
 def run_lumetra(arguments):
     global RUN, SOURCE
+    if "--reach" in arguments:
+        exe, dll, prefix, SOURCE, artifacts = [arg for arg in arguments if not arg.startswith("--")]
+        return run_reach(exe, dll, prefix, artifacts)
     failures = [arg for arg in arguments if arg in ("--process-failures", "--failed-navigation")]
     paints = "--no-paint" not in arguments
     exe, dll, prefix, SOURCE, artifacts = [arg for arg in arguments if not arg.startswith("--")]

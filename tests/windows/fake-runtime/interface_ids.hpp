@@ -54,6 +54,8 @@ inline constexpr GUID controller2 = guid("C979903E-D4CA-4228-92EB-47EE3FA96EAB")
 inline constexpr GUID controller3 = guid("F9614724-5D2B-41DC-AEF7-73D62B51543B");
 inline constexpr GUID controller4 = guid("97D418D5-A426-4E49-A151-E1A10F327D9E");
 inline constexpr GUID webview = guid("76ECEACB-0462-4D94-AC83-423A6793775E");
+inline constexpr GUID webview4 = guid("20D02D59-6DF2-42DC-BD06-F98A694B1302");
+inline constexpr GUID webview18 = guid("7A626017-28BE-49B2-B865-3BA2B3522D90");
 inline constexpr GUID settings = guid("E562E4F0-D7FA-43AC-8D71-C05150499F00");
 inline constexpr GUID settings2 = guid("EE9A0F68-F46C-4E32-AC23-EF8CAC224D2A");
 inline constexpr GUID settings3 = guid("FDB5AB74-AF33-4854-84F0-0A631DEB5EBA");
@@ -68,6 +70,14 @@ inline constexpr GUID navigation_starting_args = guid("5B495469-E119-438A-9B18-7
 inline constexpr GUID navigation_completed_args = guid("30D68B7D-20D9-4752-A9CA-EC8448FBB5C1");
 inline constexpr GUID process_failed_args = guid("8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
 inline constexpr GUID new_window_requested_args = guid("34ACB11C-FC37-4418-9132-F9C21D1EAFB9");
+inline constexpr GUID new_window_requested_args2 = guid("BBC7BAED-74C6-4C92-B63A-7F5AEAE03DE3");
+inline constexpr GUID window_features = guid("5EAF559F-B46E-4397-8860-E422F287FF1E");
+inline constexpr GUID permission_requested_args = guid("973AE2EF-FF18-4894-8FB2-3C758F046810");
+inline constexpr GUID permission_requested_args2 = guid("74D7127F-9DE6-4200-8734-42D6FB4FF741");
+inline constexpr GUID permission_requested_args3 = guid("E61670BC-3DCE-4177-86D2-C629AE3CB6AC");
+inline constexpr GUID download_starting_args = guid("E99BBE21-43E9-4544-A732-282764EAFA60");
+inline constexpr GUID download_operation = guid("3D6B6CF2-AFE1-44C7-A995-C65117714336");
+inline constexpr GUID launching_external_uri_scheme_args = guid("07D1A6C3-7175-4BA1-9306-E593CA07E46C");
 
 // Implemented by the program; the fake asks its options object for the optional parts.
 inline constexpr GUID environment_options = guid("2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5");

@@ -48,7 +48,9 @@ inline constexpr Methods<38> controller_methods{
     // Controller4
     "get_AllowExternalDrop", "put_AllowExternalDrop"};
 
-inline constexpr Methods<61> webview_methods{
+// ICoreWebView2_18 with everything it inherits: the fake answers for versions 4 (downloads) and 18 (outside
+// schemes); the slots between are there only to put those at their places.
+inline constexpr Methods<119> webview_methods{
     FAKE_UNKNOWN,
     "get_Settings", "get_Source", "Navigate", "NavigateToString", "add_NavigationStarting",
     "remove_NavigationStarting", "add_ContentLoading", "remove_ContentLoading", "add_SourceChanged",
@@ -65,7 +67,48 @@ inline constexpr Methods<61> webview_methods{
     "OpenDevToolsWindow", "add_ContainsFullScreenElementChanged", "remove_ContainsFullScreenElementChanged",
     "get_ContainsFullScreenElement", "add_WebResourceRequested", "remove_WebResourceRequested",
     "AddWebResourceRequestedFilter", "RemoveWebResourceRequestedFilter", "add_WindowCloseRequested",
-    "remove_WindowCloseRequested"};
+    "remove_WindowCloseRequested",
+    // ICoreWebView2_2
+    "add_WebResourceResponseReceived", "remove_WebResourceResponseReceived", "NavigateWithWebResourceRequest",
+    "add_DOMContentLoaded", "remove_DOMContentLoaded", "get_CookieManager", "get_Environment",
+    // ICoreWebView2_3
+    "TrySuspend", "Resume", "get_IsSuspended", "SetVirtualHostNameToFolderMapping",
+    "ClearVirtualHostNameToFolderMapping",
+    // ICoreWebView2_4
+    "add_FrameCreated", "remove_FrameCreated", "add_DownloadStarting", "remove_DownloadStarting",
+    // ICoreWebView2_5
+    "add_ClientCertificateRequested", "remove_ClientCertificateRequested",
+    // ICoreWebView2_6
+    "OpenTaskManagerWindow",
+    // ICoreWebView2_7
+    "PrintToPdf",
+    // ICoreWebView2_8
+    "add_IsMutedChanged", "remove_IsMutedChanged", "get_IsMuted", "put_IsMuted",
+    "add_IsDocumentPlayingAudioChanged", "remove_IsDocumentPlayingAudioChanged", "get_IsDocumentPlayingAudio",
+    // ICoreWebView2_9
+    "add_IsDefaultDownloadDialogOpenChanged", "remove_IsDefaultDownloadDialogOpenChanged",
+    "get_IsDefaultDownloadDialogOpen", "OpenDefaultDownloadDialog", "CloseDefaultDownloadDialog",
+    "get_DefaultDownloadDialogCornerAlignment", "put_DefaultDownloadDialogCornerAlignment",
+    "get_DefaultDownloadDialogMargin", "put_DefaultDownloadDialogMargin",
+    // ICoreWebView2_10
+    "add_BasicAuthenticationRequested", "remove_BasicAuthenticationRequested",
+    // ICoreWebView2_11
+    "CallDevToolsProtocolMethodForSession", "add_ContextMenuRequested", "remove_ContextMenuRequested",
+    // ICoreWebView2_12
+    "add_StatusBarTextChanged", "remove_StatusBarTextChanged", "get_StatusBarText",
+    // ICoreWebView2_13
+    "get_Profile",
+    // ICoreWebView2_14
+    "add_ServerCertificateErrorDetected", "remove_ServerCertificateErrorDetected",
+    "ClearServerCertificateErrorActions",
+    // ICoreWebView2_15
+    "add_FaviconChanged", "remove_FaviconChanged", "get_FaviconUri", "GetFavicon",
+    // ICoreWebView2_16
+    "Print", "ShowPrintUI", "PrintToPdfStream",
+    // ICoreWebView2_17
+    "PostSharedBufferToScript",
+    // ICoreWebView2_18
+    "add_LaunchingExternalUriScheme", "remove_LaunchingExternalUriScheme"};
 
 // ICoreWebView2Settings3 with everything it inherits.
 inline constexpr Methods<25> settings_methods{
@@ -111,10 +154,33 @@ inline constexpr Methods<6> navigation_completed_args_methods{FAKE_UNKNOWN, "get
 
 inline constexpr Methods<4> process_failed_args_methods{FAKE_UNKNOWN, "get_ProcessFailedKind"};
 
-// The setter of NewWindow comes before its getter.
-inline constexpr Methods<11> new_window_requested_args_methods{
+// ICoreWebView2NewWindowRequestedEventArgs2 with everything it inherits. The setter of NewWindow comes
+// before its getter.
+inline constexpr Methods<12> new_window_requested_args_methods{
     FAKE_UNKNOWN,         "get_Uri",           "put_NewWindow", "get_NewWindow",     "put_Handled",
-    "get_Handled",        "get_IsUserInitiated", "GetDeferral", "get_WindowFeatures"};
+    "get_Handled",        "get_IsUserInitiated", "GetDeferral", "get_WindowFeatures", "get_Name"};
+
+inline constexpr Methods<13> window_features_methods{
+    FAKE_UNKNOWN, "get_HasPosition", "get_HasSize", "get_Left", "get_Top", "get_Height", "get_Width",
+    "get_ShouldDisplayMenuBar", "get_ShouldDisplayStatus", "get_ShouldDisplayToolbar", "get_ShouldDisplayScrollBars"};
+
+// ICoreWebView2PermissionRequestedEventArgs3 with everything it inherits.
+inline constexpr Methods<13> permission_requested_args_methods{
+    FAKE_UNKNOWN, "get_Uri", "get_PermissionKind", "get_IsUserInitiated", "get_State", "put_State", "GetDeferral",
+    "get_Handled", "put_Handled", "get_SavesInProfile", "put_SavesInProfile"};
+
+inline constexpr Methods<11> download_starting_args_methods{
+    FAKE_UNKNOWN, "get_DownloadOperation", "get_Cancel", "put_Cancel", "get_ResultFilePath", "put_ResultFilePath",
+    "get_Handled", "put_Handled", "GetDeferral"};
+
+inline constexpr Methods<22> download_operation_methods{
+    FAKE_UNKNOWN, "add_BytesReceivedChanged", "remove_BytesReceivedChanged", "add_EstimatedEndTimeChanged",
+    "remove_EstimatedEndTimeChanged", "add_StateChanged", "remove_StateChanged", "get_Uri", "get_ContentDisposition",
+    "get_MimeType", "get_TotalBytesToReceive", "get_BytesReceived", "get_EstimatedEndTime", "get_ResultFilePath",
+    "get_State", "get_InterruptReason", "Cancel", "Pause", "Resume", "get_CanResume"};
+
+inline constexpr Methods<9> launching_external_uri_scheme_args_methods{
+    FAKE_UNKNOWN, "get_Uri", "get_InitiatingOrigin", "get_IsUserInitiated", "get_Cancel", "put_Cancel", "GetDeferral"};
 
 // Implemented by the program (the fake calls in).
 
@@ -156,6 +222,9 @@ static_assert(complete(environment_methods) && complete(controller_methods) && c
               complete(http_response_headers_methods) && complete(deferral_methods) &&
               complete(navigation_starting_args_methods) && complete(navigation_completed_args_methods) &&
               complete(process_failed_args_methods) && complete(new_window_requested_args_methods) &&
+              complete(window_features_methods) && complete(permission_requested_args_methods) &&
+              complete(launching_external_uri_scheme_args_methods) && complete(download_starting_args_methods) &&
+              complete(download_operation_methods) &&
               complete(handler_methods) &&
               complete(environment_options_methods) && complete(environment_options2_methods) &&
               complete(environment_options4_methods) && complete(custom_scheme_registration_methods) &&

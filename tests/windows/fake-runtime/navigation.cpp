@@ -108,11 +108,12 @@ void load_document(View& view, std::uint64_t navigation) {
 }
 
 // Asks the program's NavigationStarting handlers; true when one cancelled the navigation.
-bool navigation_cancelled(View& view, const std::wstring& uri, std::uint64_t navigation, std::string_view asked_by) {
+bool navigation_cancelled(View& view, const std::wstring& uri, std::uint64_t navigation, std::string_view asked_by,
+                          bool user_initiated = false) {
   const auto handlers = handlers_for(view, "add_NavigationStarting");
   auto cancelled = std::make_shared<bool>(false);
   if (!handlers.empty()) {
-    void* args = make_navigation_starting_args(uri, navigation, cancelled);
+    void* args = make_navigation_starting_args(uri, navigation, user_initiated, cancelled);
     for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
     release(args);
   }
@@ -120,10 +121,33 @@ bool navigation_cancelled(View& view, const std::wstring& uri, std::uint64_t nav
   event["uri"] = to_utf8(uri);
   event["from"] = to_utf8(view.source);
   event["asked_by"] = asked_by;
+  event["user_initiated"] = user_initiated;
   event["handlers"] = handlers.size();
   event["cancelled"] = *cancelled;
   log_event("navigation_starting", std::move(event));
   return *cancelled;
+}
+
+bool shown_by_runtime(std::wstring_view uri) {
+  for (const std::wstring_view scheme : {L"http:", L"https:", L"about:", L"data:", L"blob:", L"javascript:"})
+    if (uri.substr(0, scheme.size()) == scheme) return true;
+  return false;
+}
+
+// The runtime asks the program (ICoreWebView2_18) and, unless it cancels, asks the person with a dialog of
+// its own before handing the address to the system.
+void launch_outside(View& view, const std::wstring& uri, bool user_initiated, std::string_view asked_by) {
+  const auto handlers = handlers_for(view, "add_LaunchingExternalUriScheme");
+  auto cancelled = std::make_shared<bool>(false);
+  void* args = make_launching_external_uri_scheme_args(uri, origin_of(view.source), user_initiated, cancelled);
+  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+  release(args);
+  Json event = view_fields(view);
+  event["uri"] = to_utf8(uri);
+  event["asked_by"] = asked_by;
+  event["handlers"] = handlers.size();
+  event["cancelled"] = *cancelled;
+  log_event("launching_external_uri_scheme", std::move(event));
 }
 
 // The navigation goes ahead: the view leaves its document for the new one.
@@ -155,29 +179,56 @@ void navigate(View& view, std::wstring uri) {
   later(10, [&view, navigation, uri = std::move(uri)] { start_navigation(view, navigation, uri); });
 }
 
-void page_navigates(View& view, std::uint64_t navigation, std::wstring uri) {
+void page_navigates(View& view, std::uint64_t navigation, std::wstring uri, bool user_initiated) {
   if (!current(view, navigation)) return;
   // Refused, the page stays where it is and carries on.
-  if (navigation_cancelled(view, uri, navigation + 1, "page")) return;
+  if (navigation_cancelled(view, uri, navigation + 1, "page", user_initiated)) return;
+  // An address the runtime does not show leaves the page where it is, and is the system's to open.
+  if (!shown_by_runtime(uri)) return launch_outside(view, uri, user_initiated, "page");
   commit_navigation(view, std::move(uri));
 }
 
-void page_opens_window(View& view, std::uint64_t navigation, std::wstring uri) {
+void frame_navigates(View& view, std::uint64_t navigation, std::wstring uri, bool user_initiated) {
+  if (!current(view, navigation)) return;
+  // The program leaves the frames' own navigations (FrameNavigationStarting) to the page.
+  if (!shown_by_runtime(uri)) launch_outside(view, uri, user_initiated, "frame");
+}
+
+void page_opens_window(View& view, std::uint64_t navigation, WindowRequest request) {
   if (!current(view, navigation)) return;
   const auto handlers = handlers_for(view, "add_NewWindowRequested");
-  auto handled = std::make_shared<bool>(false);
-  if (!handlers.empty()) {
-    void* args = make_new_window_requested_args(uri, handled);
-    for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
-    release(args);
-  }
   Json event = view_fields(view);
-  event["uri"] = to_utf8(uri);
+  event["uri"] = to_utf8(request.uri);
   event["from"] = to_utf8(view.source);
+  event["user_initiated"] = request.user_initiated;
+  event["features"] = request.size ? Json{request.size->width, request.size->height} : Json(nullptr);
+  event["name"] = to_utf8(request.name);
   event["handlers"] = handlers.size();
-  // Unhandled, the real runtime would open a window of its own for the page.
-  event["handled"] = *handled;
-  log_event("new_window_requested", std::move(event));
+  const std::wstring uri = request.uri;
+  auto settled = [event, uri](const WindowRequestOutcome& outcome) mutable {
+    // Unhandled, the real runtime would open a window of its own for the page.
+    event["handled"] = outcome.handled;
+    event["deferred"] = outcome.deferred;
+    View* popup = view_of_webview(outcome.new_window.get());
+    event["new_window"] = popup ? Json(popup->index) : Json(nullptr);
+    if (popup) event["new_window_parent"] = window_state(popup->parent);
+    log_event("new_window_requested", std::move(event));
+    // The new window's view goes to the page's address, as its first navigation.
+    if (popup) {
+      popup->popup = true;
+      navigate(*popup, uri);
+    }
+  };
+  void* args = make_new_window_requested_args(std::move(request), std::move(settled));
+  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+  new_window_handlers_returned(args);
+  release(args);
+}
+
+std::wstring origin_of(std::wstring_view uri) {
+  const auto authority = uri.find(L"://");
+  if (authority == std::wstring_view::npos) return {};
+  return std::wstring(uri.substr(0, uri.find(L'/', authority + 3)));
 }
 
 void navigate_to_text(View& view) {

@@ -5,6 +5,8 @@
 // Switches (process environment):
 //   LUMETRA_FAKE_RUNTIME_PAINTS=0  no page ever reports being painted
 //   LUMETRA_FAKE_RUNTIME_CLOSE=0   the main window is left open after the hand-over
+//   LUMETRA_FAKE_RUNTIME_REACH=1   the main page opens pop-ups, leads to other schemes, asks for
+//                                  permissions and downloads (page_steps.hpp's reach_beyond)
 // and those of trouble.hpp.
 #pragma once
 

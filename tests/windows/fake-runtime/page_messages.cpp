@@ -85,10 +85,13 @@ void run_page(View& view, std::uint64_t navigation) {
   // The remote page then tries to reach the local pages, in its own view and in a new window, in both forms
   // of their address.
   for (const wchar_t* local : {L"http://lumetra.localhost/index.html", L"https://lumetra.localhost/index.html"}) {
-    later(delay, [&view, navigation, local] { page_opens_window(view, navigation, local); });
+    later(delay, [&view, navigation, local] {
+      page_opens_window(view, navigation, WindowRequest{local, false, std::nullopt, {}});
+    });
     later(delay + 10, [&view, navigation, local] { page_navigates(view, navigation, local); });
     delay += 20;
   }
+  reach_beyond(view, navigation, delay, 20);
 }
 
 void send_page_message(View& view, std::uint64_t navigation, const Json& message) {

@@ -43,6 +43,8 @@ struct View {
   std::map<std::string, Json> settings;
 
   std::wstring source = L"about:blank";
+  std::wstring title;   // the document's title, as the page last set it
+  bool popup = false;   // the program's view that a page's request for a window was given
   std::wstring first_uri;  // what the program first loaded into the view: it tells the windows apart
   int environment = 0;     // the index of the environment that made it
   bool process_gone = false;  // its page's (or the browser's) process failed

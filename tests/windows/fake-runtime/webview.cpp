@@ -1,5 +1,6 @@
 // ICoreWebView2: navigation, the scripts added to every document, the messages to and from the page and
-// the requests the program serves. Later ICoreWebView2_N are refused, as by a runtime that lacks them.
+// the requests the program serves. Of the later ICoreWebView2_N it answers for 4 and 18 only (downloads, which
+// the fake's pages never start, and outside schemes), as a runtime that lacks the others.
 #include <cwchar>
 
 #include "event_slots.hpp"
@@ -15,7 +16,7 @@ class WebView : public ComObject<WebView> {
  public:
   static constexpr std::string_view name = "ICoreWebView2";
   static constexpr auto& methods = webview_methods;
-  static constexpr std::array ids{iid::webview};
+  static constexpr std::array ids{iid::webview, iid::webview4, iid::webview18};
 
   explicit WebView(View& view) : view_(view) {}
 
@@ -54,6 +55,8 @@ class WebView : public ComObject<WebView> {
     table[slot(methods, "AddWebResourceRequestedFilter", 57)] = to_slot(&add_filter);
     table[slot(methods, "RemoveWebResourceRequestedFilter", 58)] = to_slot(&remove_filter);
     fill_event_pair<WebView, slot(methods, "add_WindowCloseRequested", 59)>(table);
+    fill_event_pair<WebView, slot(methods, "add_DownloadStarting", 75)>(table);
+    fill_event_pair<WebView, slot(methods, "add_LaunchingExternalUriScheme", 117)>(table);
   }
 
   void on_final_release() {
@@ -127,7 +130,9 @@ class WebView : public ComObject<WebView> {
     *out = FALSE;
     return S_OK;
   }
-  static HRESULT STDMETHODCALLTYPE get_document_title(void*, LPWSTR* out) { return hand_out(std::wstring_view(), out); }
+  static HRESULT STDMETHODCALLTYPE get_document_title(void* face, LPWSTR* out) {
+    return hand_out(view_of(face).title, out);
+  }
   static HRESULT STDMETHODCALLTYPE open_dev_tools(void* face) {
     return record_call(view_of(face), "OpenDevToolsWindow") ? S_OK : closed_view_result;
   }
@@ -159,5 +164,9 @@ class WebView : public ComObject<WebView> {
 }  // namespace
 
 void* make_webview(View& view) { return (new WebView(view))->pointer(); }
+
+View* view_of_webview(void* webview) {
+  return webview && WebView::made_here(webview) ? &WebView::view_of(webview) : nullptr;
+}
 
 }  // namespace fake

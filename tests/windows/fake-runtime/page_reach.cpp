@@ -1,0 +1,127 @@
+// The page reaching beyond its own document, as a study app does: sign-in pop-ups, links out, mail links,
+// another program's scheme, permission requests and downloads, each with what the program's handlers left on it.
+#include <memory>
+
+#include "objects.hpp"
+#include "page_steps.hpp"
+#include "ui_thread.hpp"
+#include "wide_text.hpp"
+
+namespace fake {
+namespace {
+
+constexpr int notifications = 4;  // COREWEBVIEW2_PERMISSION_KIND
+constexpr int camera = 2;
+constexpr int download_interrupted = 1;  // COREWEBVIEW2_DOWNLOAD_STATE
+constexpr int download_completed = 2;
+constexpr int user_canceled = 26;  // COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON
+constexpr const wchar_t* elsewhere = L"https://elsewhere.example";
+
+}  // namespace
+
+void page_asks_permission(View& view, std::uint64_t navigation, std::wstring frame_uri, int kind) {
+  if (!current(view, navigation)) return;
+  const auto handlers = handlers_for(view, "add_PermissionRequested");
+  auto outcome = std::make_shared<PermissionOutcome>();
+  void* args = make_permission_requested_args(frame_uri, kind, outcome);
+  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+  release(args);
+  Json event = view_fields(view);
+  event["uri"] = to_utf8(frame_uri);
+  event["kind"] = kind;
+  event["handlers"] = handlers.size();
+  // DEFAULT (0) leaves the question to the runtime's own prompt.
+  event["state"] = outcome->state;
+  event["saves_in_profile"] = outcome->saves_in_profile ? Json(*outcome->saves_in_profile) : Json(nullptr);
+  log_event("permission_requested", std::move(event));
+}
+
+void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std::wstring result_path, int state,
+                    int interrupt_reason) {
+  if (!current(view, navigation)) return;
+  const auto handlers = handlers_for(view, "add_DownloadStarting");
+  void* operation = make_download_operation(uri, result_path);
+  void* args = make_download_starting_args(operation);
+  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+  release(args);
+  // The runtime saves it (its own UI, the Downloads folder), and reports its end a moment later.
+  later(10, [&view, operation, uri, state, interrupt_reason, starting = handlers.size()] {
+    Json event = view_fields(view);
+    event["uri"] = to_utf8(uri);
+    event["handlers"] = starting;
+    event["state"] = state;
+    event["state_handlers"] = end_download(operation, state, interrupt_reason);
+    log_event("download_ended", std::move(event));
+    release(operation);
+  });
+}
+
+// A sign-in page in a pop-up names itself, and closes its window once the person has signed in.
+void sign_in_then_close(View& view, std::uint64_t navigation, unsigned delay) {
+  if (!view.source.ends_with(L"/signin")) return;
+  later(delay, [&view, navigation] {
+    if (!current(view, navigation)) return;
+    view.title = L"Sign in";
+    for (const Held& handler : handlers_for(view, "add_DocumentTitleChanged"))
+      invoke_handler(handler.get(), view.webview, static_cast<void*>(nullptr));
+  });
+  later(delay + 50, [&view, navigation] {
+    if (!current(view, navigation)) return;
+    const auto handlers = handlers_for(view, "add_WindowCloseRequested");
+    Json event = view_fields(view);
+    event["handlers"] = handlers.size();
+    log_event("page_closes_window", std::move(event));
+    for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, static_cast<void*>(nullptr));
+  });
+}
+
+void reach_beyond(View& view, std::uint64_t navigation, unsigned delay, unsigned step) {
+  if (view.popup) return sign_in_then_close(view, navigation, delay);
+  static bool reached = false;
+  const auto wanted = environment_variable(L"LUMETRA_FAKE_RUNTIME_REACH");
+  if (reached || !wanted || *wanted != L"1") return;
+  reached = true;
+  const std::wstring app = origin_of(view.source);
+  const std::wstring other = elsewhere;
+  const WindowSize signin_size{480, 560};
+  std::vector<std::function<void()>> steps{
+      // A sign-in button's window.open, with features and a name; and the same without a click.
+      [&view, navigation, app, signin_size] {
+        page_opens_window(view, navigation, WindowRequest{app + L"/signin", true, signin_size, L"signin"});
+      },
+      [&view, navigation, app, signin_size] {
+        page_opens_window(view, navigation, WindowRequest{app + L"/signin?again", false, signin_size, L"signin"});
+      },
+      // Links to _blank: another site, and the app's own.
+      [&view, navigation, other] {
+        page_opens_window(view, navigation, WindowRequest{other + L"/page", true, std::nullopt, {}});
+      },
+      [&view, navigation, app] {
+        page_opens_window(view, navigation, WindowRequest{app + L"/help", true, std::nullopt, {}});
+      },
+      // A mail link, another program's scheme, and a mail link in a frame.
+      [&view, navigation] { page_navigates(view, navigation, L"mailto:someone@example.org", true); },
+      [&view, navigation] { page_navigates(view, navigation, L"lumetra-other:thing", true); },
+      [&view, navigation] { frame_navigates(view, navigation, L"mailto:frame@example.org", true); },
+      // Permissions of the app's own origin and of a frame of another.
+      [&view, navigation, app] { page_asks_permission(view, navigation, app + L"/", notifications); },
+      [&view, navigation, other] { page_asks_permission(view, navigation, other + L"/", notifications); },
+      [&view, navigation, app] { page_asks_permission(view, navigation, app + L"/", camera); },
+      [&view, navigation, other] { page_asks_permission(view, navigation, other + L"/", camera); },
+      // A download saved, and one the person cancelled; their addresses carry a session.
+      [&view, navigation, app] {
+        page_downloads(view, navigation, app + L"/report.pdf?session=secret",
+                       L"C:\\users\\person\\Downloads\\report.pdf", download_completed, 0);
+      },
+      [&view, navigation, app] {
+        page_downloads(view, navigation, app + L"/notes.txt?session=secret",
+                       L"C:\\users\\person\\Downloads\\notes.txt", download_interrupted, user_canceled);
+      },
+  };
+  for (auto& reach : steps) {
+    later(delay, std::move(reach));
+    delay += step;
+  }
+}
+
+}  // namespace fake
