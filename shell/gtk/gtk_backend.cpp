@@ -172,7 +172,12 @@ Result<void> GtkBackend::show_window(WindowId id) {
   // A window shown while another of the program's windows is on screen goes beneath it and paints there
   // unseen (a covered view still renders); the window above is closed once it has (the hand-over).
   NativeWindow* above = detail::wait_for_paint ? window_on_screen(id) : nullptr;
-  if (native.stage) {
+  if (native.stage && above && !program_stacks_windows(native)) {
+    // Where the compositor stacks the windows, this one would go on screen on top of the other one, over
+    // whatever its stage holds. It stays there until its page has drawn, and the close it is to replace
+    // waits for it meanwhile (frame_due_on_screen).
+    leave_stage_once_painted(native);
+  } else if (native.stage) {
     // The page has rendered on the stage all along: the window appears with its last picture.
     leave_stage(native, above);
   } else {
@@ -216,7 +221,10 @@ void GtkBackend::frame_drawn(WindowId id) {
 
 bool GtkBackend::frame_due_on_screen(WindowId except) const {
   for (const auto& [id, native] : windows_) {
-    if (id != except && native->frame_due && gtk_widget_get_mapped(native->window)) return true;
+    if (id == except) continue;
+    if (native->frame_due && gtk_widget_get_mapped(native->window)) return true;
+    // Shown, and on its way onto the screen once its page has painted on the stage.
+    if (native->stage && native->visible_when_painted) return true;
   }
   return false;
 }

@@ -176,13 +176,24 @@ void leave_stage(NativeWindow& native, NativeWindow* above) {
   gtk_widget_destroy(native.stage);
   native.stage = nullptr;
   redraw_page(native.view);
-  webkit_web_view_evaluate_javascript(native.view, "window.lumetraSignalPaintedAgain?.()", -1, shell_world, nullptr,
-                                      nullptr, nullptr, nullptr);
+  ask_for_painted_signal(native);
   GtkBackend* backend = native.backend;
   const WindowId id = native.id;
   backend->after(cover_limit_ms, [backend, id] {
     if (NativeWindow* window = backend->find(id)) uncover(*window);
   });
+}
+
+bool program_stacks_windows(NativeWindow& native) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(native.window)); }
+
+void leave_stage_once_painted(NativeWindow& native) {
+  native.visible_when_painted = true;
+  ask_for_painted_signal(native);
+}
+
+void ask_for_painted_signal(NativeWindow& native) {
+  webkit_web_view_evaluate_javascript(native.view, "window.lumetraSignalPaintedAgain?.()", -1, shell_world, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 void uncover(NativeWindow& native) {

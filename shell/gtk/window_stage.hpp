@@ -28,6 +28,18 @@ void leave_stage(NativeWindow& native, NativeWindow* above = nullptr);
 // Maps the window, beneath `above` if given, without it ever being seen above it.
 void map_window(NativeWindow& native, NativeWindow* above);
 
+// Whether the program decides where its windows stack (X11). A Wayland compositor puts a window that is
+// mapped on top of the others, so a window cannot go on screen beneath another one there.
+bool program_stacks_windows(NativeWindow& native);
+
+// Keeps a window that is to be shown on its stage until its page has drawn a frame there, and asks the page
+// to say when it has: it then goes on screen as a window created visible does, with that picture. For a
+// window shown on top of another one (Wayland), whose stage may not hold its page yet.
+void leave_stage_once_painted(NativeWindow& native);
+
+// Asks the window's page to signal "painted" once it has drawn its next frame while visible.
+void ask_for_painted_signal(NativeWindow& native);
+
 // The view has drawn in its real window: the cover goes.
 void uncover(NativeWindow& native);
 
