@@ -14,6 +14,7 @@ import unittest
 from harness.polling import poll
 from harness.program import Program
 from harness.remote import HEAVY_DIR, RemoteApp
+from harness.wayland import Compositor
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
 
 BINARY = os.environ["LUMETRA_BINARY"]
@@ -60,7 +61,7 @@ class Watch:
         Each file is named after the milliseconds since the first grab, to read a failure by."""
         start = time.monotonic()
         while time.monotonic() < start + WATCH_SECONDS:
-            path = self.folder / f"{name}-{len(grabs):03d}-{round(1000 * (time.monotonic() - start))}ms.xwd"
+            path = self.folder / f"{name}-{len(grabs):03d}-{round(1000 * (time.monotonic() - start))}ms.grab"
             if not self.display.grab(window_id, path):
                 path.unlink(missing_ok=True)
                 return
@@ -68,8 +69,13 @@ class Watch:
             time.sleep(GRAB_PAUSE)
 
     def _watch_handover(self):
-        """Main once it is mapped with the loading window gone. Meanwhile, a few times, how main and the
-        loading window are stacked while both are up."""
+        """Main once it is mapped with the loading window gone, or (where the compositor stacks the windows)
+        once it is on screen above it. Meanwhile, a few times, how main and the loading window are stacked
+        while both are up."""
+        if not self.display.program_stacks:
+            windows = self.display.top_levels()
+            if windows and windows[0].title == MAIN:
+                return windows[0]
         if self.display.mapped_id(LOADING):
             if len(self.stacked_with_main) < 3 and self.display.mapped_id(MAIN):
                 windows = {w.title: w for w in self.display.top_levels()}
@@ -80,14 +86,16 @@ class Watch:
         return self._mapped(MAIN)
 
 
-class NoBlankFrames(unittest.TestCase):
+class NoBlankFrames:
+    """Run on each display server by the classes at the end of the file."""
+
     @classmethod
     def setUpClass(cls):
-        cls.folder = ARTIFACTS / "paint"
+        cls.folder = ARTIFACTS / f"paint-{cls.Display.kind}"
         shutil.rmtree(cls.folder, ignore_errors=True)
         cls.folder.mkdir(parents=True)
         cls.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-paint-")
-        cls.display = Display()
+        cls.display = cls.Display()
         cls.remote = RemoteApp(directory=HEAVY_DIR)
         programs = []
         try:
@@ -113,16 +121,18 @@ class NoBlankFrames(unittest.TestCase):
     def test_loading_window_is_never_seen_empty(self):
         self.assertIsNotNone(self.watch.loading, f"the loading window never appeared: {self.watch.failure}")
         self.assertTrue(self.watch.loading_grabs, "no grab of the loading window")
-        blank = [p.name for p in self.watch.loading_grabs if Display.xwd_is_uniform(p)]
+        blank = [p.name for p in self.watch.loading_grabs if self.display.grab_is_uniform(p)]
         self.assertEqual(blank, [], "the loading window was on screen without its page")
 
     def test_main_is_never_seen_blank_once_the_loading_window_is_gone(self):
         self.assertIsNotNone(self.watch.main, "the hand-over never happened")
         self.assertTrue(self.watch.main_grabs, "no grab of the main window")
-        blank = [p.name for p in self.watch.main_grabs if Display.xwd_is_uniform(p)]
+        blank = [p.name for p in self.watch.main_grabs if self.display.grab_is_uniform(p)]
         self.assertEqual(blank, [], "main was on screen blank after the loading window had gone")
 
     def test_main_goes_on_screen_beneath_the_loading_window(self):
+        if not self.display.program_stacks:
+            self.skipTest("the compositor stacks the windows: main goes on screen on top, painted")
         self.assertIsNotNone(self.watch.main, "the hand-over never happened")
         above = [pair for pair in self.watch.stacked_with_main if pair[0] < pair[1]]
         self.assertEqual(above, [], "main was stacked above the loading window before it closed")
@@ -131,6 +141,14 @@ class NoBlankFrames(unittest.TestCase):
         main = self.watch.main
         self.assertIsNotNone(main, "the hand-over never happened")
         self.assertEqual((main.width, main.height, main.x, main.y), (1280, 800) + CENTRED)
+
+
+class NoBlankFramesOnX11(NoBlankFrames, unittest.TestCase):
+    Display = Display
+
+
+class NoBlankFramesOnWayland(NoBlankFrames, unittest.TestCase):
+    Display = Compositor
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ from harness.processes import age_seconds, web_processes
 from harness.polling import poll
 from harness.program import Program
 from harness.remote import RemoteApp
+from harness.wayland import Compositor
 from harness.x11 import Display
 
 BINARY = os.environ["LUMETRA_BINARY"]
@@ -24,11 +25,13 @@ GREETING = {"command": "greet", "ok": "Hello Ana from C++!"}
 STARTED_S = 1.0
 
 
-class Recovery(unittest.TestCase):
+class Recovery:
+    """Run on each display server by the classes at the end of the file."""
+
     def setUp(self):
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
         self.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-recovery-")
-        self.display = Display()
+        self.display = self.Display()
         self.remote = None
         self.program = None
 
@@ -63,7 +66,7 @@ class Recovery(unittest.TestCase):
                          f"{window.width}x{window.height}")
             if window.mapped:
                 name = "loading" if window.title == LOADING else "main"
-                self.display.screenshot(window.window_id, str(ARTIFACTS / f"recovery-stuck-{name}.png"))
+                self.display.screenshot(window.window_id, str(ARTIFACTS / f"recovery-{self.display.kind}-stuck-{name}.png"))
         web = web_processes(self.program.process.pid)
         return "\n".join(lines + [f"web processes: {len(web)}", ""])
 
@@ -107,7 +110,7 @@ class Recovery(unittest.TestCase):
         back = self.display.window(MAIN)
         self.assertEqual((back.mapped, back.x, back.y, back.width, back.height),
                          (True, main.x, main.y, main.width, main.height), "main moved or went off screen")
-        path = str(ARTIFACTS / "recovery-main-after-crash.png")
+        path = str(ARTIFACTS / f"recovery-{self.display.kind}-main-after-crash.png")
         painted = poll(lambda: self.display.screenshot(back.window_id, path) and PURPLE in Display.colours(path), 20)
         self.assertTrue(painted, "the reloaded page did not paint")
         log = self.output()
@@ -122,7 +125,7 @@ class Recovery(unittest.TestCase):
         self.assertTrue(main, "the hand-over never happened with the offline page in main:\n" + self.output())
         self.assertIn("window main: the study app could not be reached (connection refused); showing the offline page",
                       self.output())
-        path = str(ARTIFACTS / "recovery-offline.png")
+        path = str(ARTIFACTS / f"recovery-{self.display.kind}-offline.png")
         # The page's badge and button, once it has painted.
         shown = poll(lambda: self.display.screenshot(main, path) and {OFFLINE_YELLOW, PURPLE} <= Display.colours(path), 20)
         self.assertTrue(shown, "the offline page is not on screen")
@@ -132,6 +135,14 @@ class Recovery(unittest.TestCase):
         log = self.output()
         self.assertNotIn("certificate", log)
         self.assertEqual(log.count("showing the offline page"), 1, log)
+
+
+class RecoveryOnX11(Recovery, unittest.TestCase):
+    Display = Display
+
+
+class RecoveryOnWayland(Recovery, unittest.TestCase):
+    Display = Compositor
 
 
 if __name__ == "__main__":
