@@ -121,6 +121,12 @@ void stage_content(NativeWindow& native, int width, int height) {
   gtk_widget_show(native.stage);
 }
 
+void stage_at_window_scale(NativeWindow& native) {
+  if (!native.stage) return;
+  // An offscreen window draws at the scale of the window it is embedded in, and at 1 without one.
+  gdk_offscreen_window_set_embedder(gtk_widget_get_window(native.stage), gtk_widget_get_window(native.window));
+}
+
 void leave_stage_when_drawn(NativeWindow& native) {
   if (!native.stage || native.leaving_stage) return;
   native.leaving_stage = true;

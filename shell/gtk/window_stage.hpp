@@ -17,6 +17,10 @@ void build_content(NativeWindow& native);
 // window leaves the stage once its page has painted, or when the shell stops waiting for that.
 void stage_content(NativeWindow& native, int width, int height);
 
+// The stage draws at the scale of the window the page will go on screen in (a stage of its own draws at 1
+// under Wayland, whatever the screen's scale). The window must be realised.
+void stage_at_window_scale(NativeWindow& native);
+
 // The page on the stage has painted: once the stage has drawn that frame (or after a short wait), the
 // window is mapped with that picture and the content moves into it, beneath the picture.
 void leave_stage_when_drawn(NativeWindow& native);

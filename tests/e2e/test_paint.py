@@ -7,13 +7,15 @@ long anything takes is the benchmark's business (bench/startup), never this test
 import os
 import pathlib
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
 
 from harness.polling import poll
 from harness.program import Program
-from harness.remote import HEAVY_DIR, RemoteApp
+from harness.remote import HEAVY_DIR, REMOTE_DIR, RemoteApp
+from harness.screen import fine_detail
 from harness.wayland import Compositor
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
 
@@ -23,6 +25,9 @@ LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
 CENTRED = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
 # How long each window is watched once it is on screen, and how far apart the grabs are at most.
 WATCH_SECONDS, GRAB_PAUSE = 2.0, 0.03
+# The least fine detail (harness.screen.fine_detail) of a window drawn at scale 2: between a scale-1 picture
+# blown up (about 0.006) and one drawn at scale 2 (about 0.02).
+SHARP = 0.012
 
 
 
@@ -86,24 +91,28 @@ class Watch:
         return self._mapped(MAIN)
 
 
-class NoBlankFrames:
-    """Run on each display server by the classes at the end of the file."""
+class WatchedStart:
+    """One start watched by Watch on a display server of the test's own (the class's Display, at `scale`),
+    against the pages in `pages`, after a first start that warms the engine's caches if `warm_up`."""
+
+    scale, pages, warm_up = 1, REMOTE_DIR, False
 
     @classmethod
     def setUpClass(cls):
-        cls.folder = ARTIFACTS / f"paint-{cls.Display.kind}"
+        cls.folder = ARTIFACTS / f"{cls.artifacts}-{cls.Display.kind}"
         shutil.rmtree(cls.folder, ignore_errors=True)
         cls.folder.mkdir(parents=True)
-        cls.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-paint-")
-        cls.display = cls.Display()
-        cls.remote = RemoteApp(directory=HEAVY_DIR)
+        cls.data_home = tempfile.mkdtemp(prefix=f"lumetra-e2e-{cls.artifacts}-")
+        cls.display = cls.Display(scale=cls.scale)
+        cls.remote = RemoteApp(directory=cls.pages)
         programs = []
         try:
-            # One start to warm the engine's caches, as the start-up tests do; nothing of it is checked.
-            warm = Program(BINARY, cls.display, cls.data_home)
-            programs.append(warm)
-            poll(lambda: cls.display.mapped_id(MAIN) and not cls.display.window(LOADING), 40, 0.2)
-            warm.stop()
+            if cls.warm_up:
+                # As the start-up tests do; nothing of it is checked.
+                warm = Program(BINARY, cls.display, cls.data_home)
+                programs.append(warm)
+                poll(lambda: cls.display.mapped_id(MAIN) and not cls.display.window(LOADING), 40, 0.2)
+                warm.stop()
             cls.watch = Watch(cls.display, cls.data_home, programs, cls.folder)
         except BaseException:
             cls.tearDownClass()
@@ -117,6 +126,12 @@ class NoBlankFrames:
         cls.remote.close()
         cls.display.close()
         shutil.rmtree(cls.data_home, ignore_errors=True)
+
+
+class NoBlankFrames(WatchedStart):
+    """Run on each display server by the classes at the end of the file."""
+
+    artifacts, pages, warm_up = "paint", HEAVY_DIR, True
 
     def test_loading_window_is_never_seen_empty(self):
         self.assertIsNotNone(self.watch.loading, f"the loading window never appeared: {self.watch.failure}")
@@ -143,11 +158,40 @@ class NoBlankFrames:
         self.assertEqual((main.width, main.height, main.x, main.y), (1280, 800) + CENTRED)
 
 
+class AtScaleTwo(WatchedStart):
+    """Both windows on a screen of scale 2: twice the pixels each way, drawn at that scale from their first frame
+    on (the stage's picture included, not a scale-1 picture blown up), and never blank. Run on each display
+    server by the classes at the end of the file."""
+
+    artifacts, scale = "scale2", 2
+
+    def test_both_windows_come_up_at_twice_the_pixels_sharp_and_never_blank(self):
+        self.assertIsNotNone(self.watch.main, f"the hand-over never happened: {self.watch.failure}")
+        # The loading window's first frame is its stage's picture. Main's first grab may still show the loading
+        # window where the compositor draws main on top a frame after listing it; its last shows its own page.
+        for name, grabs, judged in (("loading", self.watch.loading_grabs, 0), ("main", self.watch.main_grabs, -1)):
+            self.assertTrue(grabs, f"no grab of the {name} window")
+            self.assertEqual([p.name for p in grabs if self.display.grab_is_uniform(p)], [], f"{name} was blank")
+            picture = str(self.folder / f"{name}-judged.png")
+            subprocess.run(["/usr/bin/convert", f"{self.display.grab_format}:{grabs[judged]}", picture], check=True)
+            size = subprocess.run(["/usr/bin/identify", "-format", "%wx%h", picture], capture_output=True, text=True,
+                                  check=True).stdout
+            self.assertEqual(size, "2560x1600", f"the {name} window's size in pixels")
+            self.assertGreater(fine_detail(picture), SHARP, f"the {name} window is not drawn sharp: {picture}")
+
 class NoBlankFramesOnX11(NoBlankFrames, unittest.TestCase):
     Display = Display
 
 
 class NoBlankFramesOnWayland(NoBlankFrames, unittest.TestCase):
+    Display = Compositor
+
+
+class AtScaleTwoOnX11(AtScaleTwo, unittest.TestCase):
+    Display = Display
+
+
+class AtScaleTwoOnWayland(AtScaleTwo, unittest.TestCase):
     Display = Compositor
 
 

@@ -41,9 +41,11 @@ class Compositor:
     """Screen size and scale as on X11: `width` and `height` are the output's logical size; at scale 2 it
     has twice as many pixels each way, as a high-density screen has."""
 
-    # The compositor places and stacks the windows: a new one goes on top.
     kind = "wayland"
+    # The compositor places and stacks the windows: a new one goes on top.
     program_stacks = False
+    # What grab() writes, as ImageMagick names it.
+    grab_format = "ppm"
 
     def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, scale=1):
         self.scale = scale

@@ -37,9 +37,11 @@ class Display:
     (each xwininfo, each program that ends), so a program started just after another one ended, or between
     two polls, would now and then find no display."""
 
-    # The program decides where its windows go and how they stack.
     kind = "x11"
+    # The program decides where its windows go and how they stack.
     program_stacks = True
+    # What grab() writes, as ImageMagick names it.
+    grab_format = "xwd"
 
     def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, scale=1):
         """`width` and `height` in the toolkit's logical pixels; at `scale` 2 the screen has twice as many
