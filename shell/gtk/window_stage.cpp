@@ -101,6 +101,14 @@ gboolean on_stage_damage(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   return FALSE;
 }
 
+void uncover_after_limit(NativeWindow& native) {
+  GtkBackend* backend = native.backend;
+  const WindowId id = native.id;
+  backend->after(cover_limit_ms, [backend, id] {
+    if (NativeWindow* window = backend->find(id)) uncover(*window);
+  });
+}
+
 }  // namespace
 
 void build_content(NativeWindow& native) {
@@ -183,11 +191,33 @@ void leave_stage(NativeWindow& native, NativeWindow* above) {
   native.stage = nullptr;
   redraw_page(native.view);
   ask_for_painted_signal(native);
-  GtkBackend* backend = native.backend;
-  const WindowId id = native.id;
-  backend->after(cover_limit_ms, [backend, id] {
-    if (NativeWindow* window = backend->find(id)) uncover(*window);
-  });
+  uncover_after_limit(native);
+}
+
+void keep_picture_until_painted(NativeWindow& native) {
+  // Under Wayland the window's pixels cannot be read back (GTK holds only the buffer it draws next), and a
+  // window that stops drawing to keep its last frame holds back the reloaded page's first frame as well.
+  if (!program_stacks_windows(native)) return;
+  if (native.stage || native.cover_image || !gtk_widget_get_mapped(native.window)) return;
+  GtkWidget* window = native.window;
+  const int width = gtk_widget_get_allocated_width(window);
+  const int height = gtk_widget_get_allocated_height(window);
+  native.cover_image =
+      gdk_window_create_similar_surface(gtk_widget_get_window(window), CAIRO_CONTENT_COLOR, width, height);
+  // The view's pixels as they are on screen, not as it would draw now, its web process gone. The view has an
+  // X window of its own, whose pixels the top-level's do not hold.
+  GtkWidget* view = GTK_WIDGET(native.view);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(view, window, 0, 0, &x, &y);
+  cairo_t* cr = cairo_create(native.cover_image);
+  gdk_cairo_set_source_window(cr, gtk_widget_get_window(view), x, y);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(native.cover_image);
+  gtk_widget_show(native.cover);
+  picture_as_background(window, native.cover, native.cover_image);
+  uncover_after_limit(native);
 }
 
 bool program_stacks_windows(NativeWindow& native) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(native.window)); }

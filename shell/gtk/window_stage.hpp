@@ -32,6 +32,10 @@ void leave_stage(NativeWindow& native, NativeWindow* above = nullptr);
 // Maps the window, beneath `above` if given, without it ever being seen above it.
 void map_window(NativeWindow& native, NativeWindow* above);
 
+// The window's web process has ended: what the window shows now stays, as its cover, until the page that
+// replaces it has painted (or for as long as a cover may stay), instead of a blank view meanwhile. X11 only.
+void keep_picture_until_painted(NativeWindow& native);
+
 // Whether the program decides where its windows stack (X11). A Wayland compositor puts a window that is
 // mapped on top of the others, so a window cannot go on screen beneath another one there.
 bool program_stacks_windows(NativeWindow& native);

@@ -6,6 +6,7 @@ import pathlib
 import shutil
 import signal
 import tempfile
+import time
 import unittest
 
 from harness.processes import age_seconds, web_processes
@@ -23,6 +24,9 @@ OFFLINE_YELLOW, PURPLE = "FBBF24", "9955F0"
 GREETING = {"command": "greet", "ok": "Hello Ana from C++!"}
 # How long a web process has run before it is killed: well past its start on a busy machine.
 STARTED_S = 1.0
+# How long main is watched after its web process is killed: past the 5 s a cover may stay (a reload takes
+# 1.5 s here).
+RELOAD_SECONDS = 6.0
 
 
 class Recovery:
@@ -83,6 +87,18 @@ class Recovery:
             os.kill(pid, signal.SIGKILL)
         return found
 
+    def grab_for(self, window_id, seconds):
+        """Grabs of the window for `seconds`, in a folder of this test's own, each named after its time."""
+        folder = ARTIFACTS / f"recovery-{self.display.kind}-grabs"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        grabs, start = [], time.monotonic()
+        while time.monotonic() < start + seconds:
+            path = folder / f"main-{len(grabs):03d}-{round(1000 * (time.monotonic() - start))}ms.grab"
+            if self.display.grab(window_id, path):
+                grabs.append(path)
+        return grabs
+
     def wait_for_greeting(self, seen, timeout=60):
         reports = self.remote.wait_for_reports(seen + 1, timeout)[seen:]
         self.assertTrue(reports, "the remote page did not come back")
@@ -106,6 +122,13 @@ class Recovery:
         self.assertTrue(after, "no web process after the hand-over")
         for pid in after:
             os.kill(pid, signal.SIGKILL)
+        # Main keeps its last picture until the reloaded page has painted: grabbed as fast as the display server
+        # allows, past the time a cover may stay, it is never blank. Not under Wayland, where the program cannot
+        # read back the window's pixels to keep them (seen there: blank for about a second).
+        if self.display.program_stacks:
+            grabs = self.grab_for(main.window_id, RELOAD_SECONDS)
+            self.assertTrue(grabs, "no grab of main after the crash")
+            self.assertEqual([p.name for p in grabs if self.display.grab_is_uniform(p)], [], "main went blank")
         self.wait_for_greeting(seen)
         back = self.display.window(MAIN)
         self.assertEqual((back.mapped, back.x, back.y, back.width, back.height),
