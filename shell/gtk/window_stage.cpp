@@ -15,10 +15,15 @@ constexpr unsigned stage_draw_limit_ms = 300;
 constexpr unsigned cover_limit_ms = 5000;
 
 gboolean draw_cover(GtkWidget*, cairo_t* cr, gpointer data) noexcept {
-  const auto* native = static_cast<NativeWindow*>(data);
+  auto* native = static_cast<NativeWindow*>(data);
   if (!native->cover_image) return FALSE;
   cairo_set_source_surface(cr, native->cover_image, 0, 0);
   cairo_paint(cr);
+  if (native->cover_due) {
+    native->cover_due = false;
+    GtkBackend* backend = native->backend;
+    backend->post([backend] { backend->cover_drawn(); });
+  }
   return TRUE;
 }
 
@@ -106,6 +111,7 @@ void uncover_after_limit(NativeWindow& native) {
   const WindowId id = native.id;
   backend->after(cover_limit_ms, [backend, id] {
     if (NativeWindow* window = backend->find(id)) uncover(*window);
+    backend->cover_drawn();
   });
 }
 
@@ -181,6 +187,9 @@ void leave_stage(NativeWindow& native, NativeWindow* above) {
   // On screen with the stage's picture before the view moves in: the engine takes up to 100 ms to take a
   // view into another window, and the cover is there meanwhile.
   map_window(native, above);
+  // A Wayland compositor shows the window only once it has drawn its first frame, and the window it replaces
+  // must stay until then. (An X server shows the cover as the window's background from the map on.)
+  if (native.cover_image && above && !program_stacks_windows(native)) native.cover_due = true;
   GtkWidget* view = GTK_WIDGET(native.view);
   g_object_ref(view);
   gtk_container_remove(GTK_CONTAINER(native.stage), view);
@@ -223,7 +232,7 @@ void keep_picture_until_painted(NativeWindow& native) {
 bool program_stacks_windows(NativeWindow& native) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(native.window)); }
 
 void leave_stage_once_painted(NativeWindow& native) {
-  native.visible_when_painted = true;
+  native.shown = true;
   ask_for_painted_signal(native);
 }
 
@@ -233,6 +242,8 @@ void ask_for_painted_signal(NativeWindow& native) {
 }
 
 void uncover(NativeWindow& native) {
+  // A cover that goes before it was drawn holds no close any more.
+  native.cover_due = false;
   if (!native.cover_image) return;
   gtk_widget_hide(native.cover);
   no_server_background(native.window);

@@ -40,9 +40,9 @@ void keep_picture_until_painted(NativeWindow& native);
 // mapped on top of the others, so a window cannot go on screen beneath another one there.
 bool program_stacks_windows(NativeWindow& native);
 
-// Keeps a window that is to be shown on its stage until its page has drawn a frame there, and asks the page
-// to say when it has: it then goes on screen as a window created visible does, with that picture. For a
-// window shown on top of another one (Wayland), whose stage may not hold its page yet.
+// Keeps a window that is to be shown on its stage until its page signals that it has drawn there, and asks the
+// page for that signal: the window then goes on screen with the stage's picture, beneath the window on screen
+// where the program stacks windows, on top of it under Wayland.
 void leave_stage_once_painted(NativeWindow& native);
 
 // Asks the window's page to signal "painted" once it has drawn its next frame while visible.
