@@ -179,7 +179,13 @@ Result<void> GtkBackend::show_window(WindowId id) {
   // A window shown while another of the program's windows is on screen goes beneath it and paints there
   // unseen (a covered view still renders); the window above is closed once it has (the hand-over).
   NativeWindow* above = detail::wait_for_paint ? window_on_screen(id) : nullptr;
-  if (native.stage) {
+  if (native.stage && above) {
+    // The page has most likely drawn on its stage long ago, but only its signal says so: the window goes on
+    // screen with the stage's picture as soon as the page has signalled, and the close it replaces waits for
+    // it meanwhile (frame_due_on_screen). Where the compositor stacks the windows it goes on top, so it must
+    // never go up over a stage that is still empty.
+    leave_stage_once_painted(native);
+  } else if (native.stage) {
     // The page has rendered on the stage all along: the window appears with its last picture.
     leave_stage(native, above);
   } else {
@@ -198,6 +204,8 @@ NativeWindow* GtkBackend::window_on_screen(WindowId except) {
 void GtkBackend::page_painted(WindowId id) {
   NativeWindow* native = find(id);
   if (!native) return;
+  // A shown window's page has drawn on its stage: the stage holds that frame.
+  if (native->stage && native->shown) return leave_stage(*native, window_on_screen(id));
   if (native->stage) return leave_stage_when_drawn(*native);
   native->frame_due = true;
   // A view that does not draw again must not hold a close, or keep a cover, for long. The limit is this
@@ -213,7 +221,7 @@ void GtkBackend::page_painted(WindowId id) {
 }
 
 void GtkBackend::paint_given_up(WindowId id) {
-  if (NativeWindow* native = find(id); native && native->stage) leave_stage(*native);
+  if (NativeWindow* native = find(id); native && native->stage) leave_stage(*native, window_on_screen(id));
 }
 
 void GtkBackend::frame_drawn(WindowId id) {
@@ -221,9 +229,15 @@ void GtkBackend::frame_drawn(WindowId id) {
   close_waiting();
 }
 
+void GtkBackend::cover_drawn() { close_waiting(); }
+
 bool GtkBackend::frame_due_on_screen(WindowId except) const {
   for (const auto& [id, native] : windows_) {
-    if (id != except && native->frame_due && gtk_widget_get_mapped(native->window)) return true;
+    if (id == except) continue;
+    if (native->frame_due && gtk_widget_get_mapped(native->window)) return true;
+    // Shown, and on its way onto the screen once its page has signalled on the stage, or mapped but not yet
+    // drawn.
+    if ((native->stage && native->shown) || native->cover_due) return true;
   }
   return false;
 }

@@ -54,6 +54,8 @@ class GtkBackend final : public detail::Backend {
   void after(unsigned milliseconds, std::function<void()> task);
   // The view of `id` has drawn the frame its page reported painted.
   void frame_drawn(WindowId id);
+  // A window has drawn its cover for the first time: the closes that waited for it go ahead.
+  void cover_drawn();
   // Something large was freed (a window, a stage, a cover): its memory goes back to the system shortly,
   // once the engine has let go of its part too.
   void return_memory_soon();

@@ -231,7 +231,10 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
   if (!setup.hold_first_load) webkit_web_view_load_uri(view, setup.start_url.c_str());
   // Realising a window takes the toolkit a while (80 ms seen for the first): done now, while the pages load,
   // it is not part of the window's way onto the screen.
-  if (detail::wait_for_paint) gtk_widget_realize(native.window);
+  if (detail::wait_for_paint) {
+    gtk_widget_realize(native.window);
+    stage_at_window_scale(native);
+  }
   return {};
 }
 

@@ -33,6 +33,10 @@ struct NativeWindow {
   bool leaving_stage = false;
   // Created visible: the window goes on screen once its page has painted on the stage.
   bool visible_when_painted = false;
+  // Shown while on its stage: it goes on screen at its page's next signal.
+  bool shown = false;
+  // Mapped over another window with its cover, which it has not drawn yet (Wayland).
+  bool cover_due = false;
   // The page has painted: its next frame reaches the screen at the view's next draw. Each signal starts a
   // new round of waiting for that draw; the limit of an earlier round does not end a later one.
   bool frame_due = false;

@@ -6,6 +6,7 @@
 
 #include "gtk/gtk_backend.hpp"
 #include "gtk/native_window.hpp"
+#include "gtk/window_stage.hpp"
 #include "shell/log.hpp"
 
 namespace shell::gtk {
@@ -46,6 +47,7 @@ std::optional<LoadFailure> failure_of(const GError* error) {
 // Signal handlers are the edges where GTK calls into C++: nothing may throw across them.
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
+  keep_picture_until_painted(*native);
   try {
     native->backend->host().on_web_process_ended(native->id, end_reason(reason));
   } catch (const std::exception& error) {

@@ -15,10 +15,15 @@ constexpr unsigned stage_draw_limit_ms = 300;
 constexpr unsigned cover_limit_ms = 5000;
 
 gboolean draw_cover(GtkWidget*, cairo_t* cr, gpointer data) noexcept {
-  const auto* native = static_cast<NativeWindow*>(data);
+  auto* native = static_cast<NativeWindow*>(data);
   if (!native->cover_image) return FALSE;
   cairo_set_source_surface(cr, native->cover_image, 0, 0);
   cairo_paint(cr);
+  if (native->cover_due) {
+    native->cover_due = false;
+    GtkBackend* backend = native->backend;
+    backend->post([backend] { backend->cover_drawn(); });
+  }
   return TRUE;
 }
 
@@ -101,6 +106,15 @@ gboolean on_stage_damage(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   return FALSE;
 }
 
+void uncover_after_limit(NativeWindow& native) {
+  GtkBackend* backend = native.backend;
+  const WindowId id = native.id;
+  backend->after(cover_limit_ms, [backend, id] {
+    if (NativeWindow* window = backend->find(id)) uncover(*window);
+    backend->cover_drawn();
+  });
+}
+
 }  // namespace
 
 void build_content(NativeWindow& native) {
@@ -119,6 +133,12 @@ void stage_content(NativeWindow& native, int width, int height) {
   gtk_container_add(GTK_CONTAINER(native.stage), GTK_WIDGET(native.view));
   g_signal_connect(native.stage, "damage-event", G_CALLBACK(on_stage_damage), &native);
   gtk_widget_show(native.stage);
+}
+
+void stage_at_window_scale(NativeWindow& native) {
+  if (!native.stage) return;
+  // An offscreen window draws at the scale of the window it is embedded in, and at 1 without one.
+  gdk_offscreen_window_set_embedder(gtk_widget_get_window(native.stage), gtk_widget_get_window(native.window));
 }
 
 void leave_stage_when_drawn(NativeWindow& native) {
@@ -167,6 +187,9 @@ void leave_stage(NativeWindow& native, NativeWindow* above) {
   // On screen with the stage's picture before the view moves in: the engine takes up to 100 ms to take a
   // view into another window, and the cover is there meanwhile.
   map_window(native, above);
+  // A Wayland compositor shows the window only once it has drawn its first frame, and the window it replaces
+  // must stay until then. (An X server shows the cover as the window's background from the map on.)
+  if (native.cover_image && above && !program_stacks_windows(native)) native.cover_due = true;
   GtkWidget* view = GTK_WIDGET(native.view);
   g_object_ref(view);
   gtk_container_remove(GTK_CONTAINER(native.stage), view);
@@ -176,16 +199,51 @@ void leave_stage(NativeWindow& native, NativeWindow* above) {
   gtk_widget_destroy(native.stage);
   native.stage = nullptr;
   redraw_page(native.view);
+  ask_for_painted_signal(native);
+  uncover_after_limit(native);
+}
+
+void keep_picture_until_painted(NativeWindow& native) {
+  // Under Wayland the window's pixels cannot be read back (GTK holds only the buffer it draws next), and a
+  // window that stops drawing to keep its last frame holds back the reloaded page's first frame as well.
+  if (!program_stacks_windows(native)) return;
+  if (native.stage || native.cover_image || !gtk_widget_get_mapped(native.window)) return;
+  GtkWidget* window = native.window;
+  const int width = gtk_widget_get_allocated_width(window);
+  const int height = gtk_widget_get_allocated_height(window);
+  native.cover_image =
+      gdk_window_create_similar_surface(gtk_widget_get_window(window), CAIRO_CONTENT_COLOR, width, height);
+  // The view's pixels as they are on screen, not as it would draw now, its web process gone. The view has an
+  // X window of its own, whose pixels the top-level's do not hold.
+  GtkWidget* view = GTK_WIDGET(native.view);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(view, window, 0, 0, &x, &y);
+  cairo_t* cr = cairo_create(native.cover_image);
+  gdk_cairo_set_source_window(cr, gtk_widget_get_window(view), x, y);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(native.cover_image);
+  gtk_widget_show(native.cover);
+  picture_as_background(window, native.cover, native.cover_image);
+  uncover_after_limit(native);
+}
+
+bool program_stacks_windows(NativeWindow& native) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(native.window)); }
+
+void leave_stage_once_painted(NativeWindow& native) {
+  native.shown = true;
+  ask_for_painted_signal(native);
+}
+
+void ask_for_painted_signal(NativeWindow& native) {
   webkit_web_view_evaluate_javascript(native.view, "window.lumetraSignalPaintedAgain?.()", -1, shell_world, nullptr,
                                       nullptr, nullptr, nullptr);
-  GtkBackend* backend = native.backend;
-  const WindowId id = native.id;
-  backend->after(cover_limit_ms, [backend, id] {
-    if (NativeWindow* window = backend->find(id)) uncover(*window);
-  });
 }
 
 void uncover(NativeWindow& native) {
+  // A cover that goes before it was drawn holds no close any more.
+  native.cover_due = false;
   if (!native.cover_image) return;
   gtk_widget_hide(native.cover);
   no_server_background(native.window);

@@ -17,6 +17,10 @@ void build_content(NativeWindow& native);
 // window leaves the stage once its page has painted, or when the shell stops waiting for that.
 void stage_content(NativeWindow& native, int width, int height);
 
+// The stage draws at the scale of the window the page will go on screen in (a stage of its own draws at 1
+// under Wayland, whatever the screen's scale). The window must be realised.
+void stage_at_window_scale(NativeWindow& native);
+
 // The page on the stage has painted: once the stage has drawn that frame (or after a short wait), the
 // window is mapped with that picture and the content moves into it, beneath the picture.
 void leave_stage_when_drawn(NativeWindow& native);
@@ -27,6 +31,22 @@ void leave_stage(NativeWindow& native, NativeWindow* above = nullptr);
 
 // Maps the window, beneath `above` if given, without it ever being seen above it.
 void map_window(NativeWindow& native, NativeWindow* above);
+
+// The window's web process has ended: what the window shows now stays, as its cover, until the page that
+// replaces it has painted (or for as long as a cover may stay), instead of a blank view meanwhile. X11 only.
+void keep_picture_until_painted(NativeWindow& native);
+
+// Whether the program decides where its windows stack (X11). A Wayland compositor puts a window that is
+// mapped on top of the others, so a window cannot go on screen beneath another one there.
+bool program_stacks_windows(NativeWindow& native);
+
+// Keeps a window that is to be shown on its stage until its page signals that it has drawn there, and asks the
+// page for that signal: the window then goes on screen with the stage's picture, beneath the window on screen
+// where the program stacks windows, on top of it under Wayland.
+void leave_stage_once_painted(NativeWindow& native);
+
+// Asks the window's page to signal "painted" once it has drawn its next frame while visible.
+void ask_for_painted_signal(NativeWindow& native);
 
 // The view has drawn in its real window: the cover goes.
 void uncover(NativeWindow& native);

@@ -7,13 +7,16 @@ long anything takes is the benchmark's business (bench/startup), never this test
 import os
 import pathlib
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
 
 from harness.polling import poll
 from harness.program import Program
-from harness.remote import HEAVY_DIR, RemoteApp
+from harness.remote import HEAVY_DIR, REMOTE_DIR, RemoteApp
+from harness.screen import fine_detail
+from harness.wayland import Compositor
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
 
 BINARY = os.environ["LUMETRA_BINARY"]
@@ -22,6 +25,9 @@ LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
 CENTRED = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
 # How long each window is watched once it is on screen, and how far apart the grabs are at most.
 WATCH_SECONDS, GRAB_PAUSE = 2.0, 0.03
+# The least fine detail (harness.screen.fine_detail) of a window drawn at scale 2: between a scale-1 picture
+# blown up (about 0.006) and one drawn at scale 2 (about 0.02).
+SHARP = 0.012
 
 
 
@@ -60,7 +66,7 @@ class Watch:
         Each file is named after the milliseconds since the first grab, to read a failure by."""
         start = time.monotonic()
         while time.monotonic() < start + WATCH_SECONDS:
-            path = self.folder / f"{name}-{len(grabs):03d}-{round(1000 * (time.monotonic() - start))}ms.xwd"
+            path = self.folder / f"{name}-{len(grabs):03d}-{round(1000 * (time.monotonic() - start))}ms.grab"
             if not self.display.grab(window_id, path):
                 path.unlink(missing_ok=True)
                 return
@@ -68,8 +74,13 @@ class Watch:
             time.sleep(GRAB_PAUSE)
 
     def _watch_handover(self):
-        """Main once it is mapped with the loading window gone. Meanwhile, a few times, how main and the
-        loading window are stacked while both are up."""
+        """Main once it is mapped with the loading window gone, or (where the compositor stacks the windows)
+        once it is on screen above it. Meanwhile, a few times, how main and the loading window are stacked
+        while both are up."""
+        if not self.display.program_stacks:
+            windows = self.display.top_levels()
+            if windows and windows[0].title == MAIN:
+                return windows[0]
         if self.display.mapped_id(LOADING):
             if len(self.stacked_with_main) < 3 and self.display.mapped_id(MAIN):
                 windows = {w.title: w for w in self.display.top_levels()}
@@ -80,22 +91,28 @@ class Watch:
         return self._mapped(MAIN)
 
 
-class NoBlankFrames(unittest.TestCase):
+class WatchedStart:
+    """One start watched by Watch on a display server of the test's own (the class's Display, at `scale`),
+    against the pages in `pages`, after a first start that warms the engine's caches if `warm_up`."""
+
+    scale, pages, warm_up = 1, REMOTE_DIR, False
+
     @classmethod
     def setUpClass(cls):
-        cls.folder = ARTIFACTS / "paint"
+        cls.folder = ARTIFACTS / f"{cls.artifacts}-{cls.Display.kind}"
         shutil.rmtree(cls.folder, ignore_errors=True)
         cls.folder.mkdir(parents=True)
-        cls.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-paint-")
-        cls.display = Display()
-        cls.remote = RemoteApp(directory=HEAVY_DIR)
+        cls.data_home = tempfile.mkdtemp(prefix=f"lumetra-e2e-{cls.artifacts}-")
+        cls.display = cls.Display(scale=cls.scale)
+        cls.remote = RemoteApp(directory=cls.pages)
         programs = []
         try:
-            # One start to warm the engine's caches, as the start-up tests do; nothing of it is checked.
-            warm = Program(BINARY, cls.display, cls.data_home)
-            programs.append(warm)
-            poll(lambda: cls.display.mapped_id(MAIN) and not cls.display.window(LOADING), 40, 0.2)
-            warm.stop()
+            if cls.warm_up:
+                # As the start-up tests do; nothing of it is checked.
+                warm = Program(BINARY, cls.display, cls.data_home)
+                programs.append(warm)
+                poll(lambda: cls.display.mapped_id(MAIN) and not cls.display.window(LOADING), 40, 0.2)
+                warm.stop()
             cls.watch = Watch(cls.display, cls.data_home, programs, cls.folder)
         except BaseException:
             cls.tearDownClass()
@@ -110,19 +127,27 @@ class NoBlankFrames(unittest.TestCase):
         cls.display.close()
         shutil.rmtree(cls.data_home, ignore_errors=True)
 
+
+class NoBlankFrames(WatchedStart):
+    """Run on each display server by the classes at the end of the file."""
+
+    artifacts, pages, warm_up = "paint", HEAVY_DIR, True
+
     def test_loading_window_is_never_seen_empty(self):
         self.assertIsNotNone(self.watch.loading, f"the loading window never appeared: {self.watch.failure}")
         self.assertTrue(self.watch.loading_grabs, "no grab of the loading window")
-        blank = [p.name for p in self.watch.loading_grabs if Display.xwd_is_uniform(p)]
+        blank = [p.name for p in self.watch.loading_grabs if self.display.grab_is_uniform(p)]
         self.assertEqual(blank, [], "the loading window was on screen without its page")
 
     def test_main_is_never_seen_blank_once_the_loading_window_is_gone(self):
         self.assertIsNotNone(self.watch.main, "the hand-over never happened")
         self.assertTrue(self.watch.main_grabs, "no grab of the main window")
-        blank = [p.name for p in self.watch.main_grabs if Display.xwd_is_uniform(p)]
+        blank = [p.name for p in self.watch.main_grabs if self.display.grab_is_uniform(p)]
         self.assertEqual(blank, [], "main was on screen blank after the loading window had gone")
 
     def test_main_goes_on_screen_beneath_the_loading_window(self):
+        if not self.display.program_stacks:
+            self.skipTest("the compositor stacks the windows: main goes on screen on top, painted")
         self.assertIsNotNone(self.watch.main, "the hand-over never happened")
         above = [pair for pair in self.watch.stacked_with_main if pair[0] < pair[1]]
         self.assertEqual(above, [], "main was stacked above the loading window before it closed")
@@ -131,6 +156,43 @@ class NoBlankFrames(unittest.TestCase):
         main = self.watch.main
         self.assertIsNotNone(main, "the hand-over never happened")
         self.assertEqual((main.width, main.height, main.x, main.y), (1280, 800) + CENTRED)
+
+
+class AtScaleTwo(WatchedStart):
+    """Both windows on a screen of scale 2: twice the pixels each way, drawn at that scale from their first frame
+    on (the stage's picture included, not a scale-1 picture blown up), and never blank. Run on each display
+    server by the classes at the end of the file."""
+
+    artifacts, scale = "scale2", 2
+
+    def test_both_windows_come_up_at_twice_the_pixels_sharp_and_never_blank(self):
+        self.assertIsNotNone(self.watch.main, f"the hand-over never happened: {self.watch.failure}")
+        # The loading window's first frame is its stage's picture. Main's first grab may still show the loading
+        # window where the compositor draws main on top a frame after listing it; its last shows its own page.
+        for name, grabs, judged in (("loading", self.watch.loading_grabs, 0), ("main", self.watch.main_grabs, -1)):
+            self.assertTrue(grabs, f"no grab of the {name} window")
+            self.assertEqual([p.name for p in grabs if self.display.grab_is_uniform(p)], [], f"{name} was blank")
+            picture = str(self.folder / f"{name}-judged.png")
+            subprocess.run(["/usr/bin/convert", f"{self.display.grab_format}:{grabs[judged]}", picture], check=True)
+            size = subprocess.run(["/usr/bin/identify", "-format", "%wx%h", picture], capture_output=True, text=True,
+                                  check=True).stdout
+            self.assertEqual(size, "2560x1600", f"the {name} window's size in pixels")
+            self.assertGreater(fine_detail(picture), SHARP, f"the {name} window is not drawn sharp: {picture}")
+
+class NoBlankFramesOnX11(NoBlankFrames, unittest.TestCase):
+    Display = Display
+
+
+class NoBlankFramesOnWayland(NoBlankFrames, unittest.TestCase):
+    Display = Compositor
+
+
+class AtScaleTwoOnX11(AtScaleTwo, unittest.TestCase):
+    Display = Display
+
+
+class AtScaleTwoOnWayland(AtScaleTwo, unittest.TestCase):
+    Display = Compositor
 
 
 if __name__ == "__main__":

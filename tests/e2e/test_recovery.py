@@ -6,12 +6,14 @@ import pathlib
 import shutil
 import signal
 import tempfile
+import time
 import unittest
 
 from harness.processes import age_seconds, web_processes
 from harness.polling import poll
 from harness.program import Program
 from harness.remote import RemoteApp
+from harness.wayland import Compositor
 from harness.x11 import Display
 
 BINARY = os.environ["LUMETRA_BINARY"]
@@ -22,13 +24,18 @@ OFFLINE_YELLOW, PURPLE = "FBBF24", "9955F0"
 GREETING = {"command": "greet", "ok": "Hello Ana from C++!"}
 # How long a web process has run before it is killed: well past its start on a busy machine.
 STARTED_S = 1.0
+# How long main is watched after its web process is killed: past the 5 s a cover may stay (a reload takes
+# 1.5 s here).
+RELOAD_SECONDS = 6.0
 
 
-class Recovery(unittest.TestCase):
+class Recovery:
+    """Run on each display server by the classes at the end of the file."""
+
     def setUp(self):
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
         self.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-recovery-")
-        self.display = Display()
+        self.display = self.Display()
         self.remote = None
         self.program = None
 
@@ -63,7 +70,7 @@ class Recovery(unittest.TestCase):
                          f"{window.width}x{window.height}")
             if window.mapped:
                 name = "loading" if window.title == LOADING else "main"
-                self.display.screenshot(window.window_id, str(ARTIFACTS / f"recovery-stuck-{name}.png"))
+                self.display.screenshot(window.window_id, str(ARTIFACTS / f"recovery-{self.display.kind}-stuck-{name}.png"))
         web = web_processes(self.program.process.pid)
         return "\n".join(lines + [f"web processes: {len(web)}", ""])
 
@@ -79,6 +86,18 @@ class Recovery(unittest.TestCase):
         for pid in found:
             os.kill(pid, signal.SIGKILL)
         return found
+
+    def grab_for(self, window_id, seconds):
+        """Grabs of the window for `seconds`, in a folder of this test's own, each named after its time."""
+        folder = ARTIFACTS / f"recovery-{self.display.kind}-grabs"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        grabs, start = [], time.monotonic()
+        while time.monotonic() < start + seconds:
+            path = folder / f"main-{len(grabs):03d}-{round(1000 * (time.monotonic() - start))}ms.grab"
+            if self.display.grab(window_id, path):
+                grabs.append(path)
+        return grabs
 
     def wait_for_greeting(self, seen, timeout=60):
         reports = self.remote.wait_for_reports(seen + 1, timeout)[seen:]
@@ -103,11 +122,18 @@ class Recovery(unittest.TestCase):
         self.assertTrue(after, "no web process after the hand-over")
         for pid in after:
             os.kill(pid, signal.SIGKILL)
+        # Main keeps its last picture until the reloaded page has painted: grabbed as fast as the display server
+        # allows, past the time a cover may stay, it is never blank. Not under Wayland, where the program cannot
+        # read back the window's pixels to keep them (seen there: blank for about a second).
+        if self.display.program_stacks:
+            grabs = self.grab_for(main.window_id, RELOAD_SECONDS)
+            self.assertTrue(grabs, "no grab of main after the crash")
+            self.assertEqual([p.name for p in grabs if self.display.grab_is_uniform(p)], [], "main went blank")
         self.wait_for_greeting(seen)
         back = self.display.window(MAIN)
         self.assertEqual((back.mapped, back.x, back.y, back.width, back.height),
                          (True, main.x, main.y, main.width, main.height), "main moved or went off screen")
-        path = str(ARTIFACTS / "recovery-main-after-crash.png")
+        path = str(ARTIFACTS / f"recovery-{self.display.kind}-main-after-crash.png")
         painted = poll(lambda: self.display.screenshot(back.window_id, path) and PURPLE in Display.colours(path), 20)
         self.assertTrue(painted, "the reloaded page did not paint")
         log = self.output()
@@ -122,7 +148,7 @@ class Recovery(unittest.TestCase):
         self.assertTrue(main, "the hand-over never happened with the offline page in main:\n" + self.output())
         self.assertIn("window main: the study app could not be reached (connection refused); showing the offline page",
                       self.output())
-        path = str(ARTIFACTS / "recovery-offline.png")
+        path = str(ARTIFACTS / f"recovery-{self.display.kind}-offline.png")
         # The page's badge and button, once it has painted.
         shown = poll(lambda: self.display.screenshot(main, path) and {OFFLINE_YELLOW, PURPLE} <= Display.colours(path), 20)
         self.assertTrue(shown, "the offline page is not on screen")
@@ -132,6 +158,14 @@ class Recovery(unittest.TestCase):
         log = self.output()
         self.assertNotIn("certificate", log)
         self.assertEqual(log.count("showing the offline page"), 1, log)
+
+
+class RecoveryOnX11(Recovery, unittest.TestCase):
+    Display = Display
+
+
+class RecoveryOnWayland(Recovery, unittest.TestCase):
+    Display = Compositor
 
 
 if __name__ == "__main__":

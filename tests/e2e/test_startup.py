@@ -11,6 +11,7 @@ import unittest
 from harness.polling import poll
 from harness.program import Program
 from harness.remote import RemoteApp
+from harness.wayland import Compositor
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display
 
 BINARY = os.environ["LUMETRA_BINARY"]
@@ -56,12 +57,15 @@ class Launch:
     def _watch_handover(self):
         windows = {w.title: w for w in self.display.top_levels()}
         main = windows.get(MAIN)
-        if main and main.mapped and LOADING not in windows:
+        if not (main and main.mapped):
+            return None
+        if LOADING not in windows:
             return main
         # Main may go on screen while the loading window is still up, but only beneath it: the hand-over
-        # maps it there and closes the loading window once main has painted.
-        loading = windows.get(LOADING)
-        if main and main.mapped and not (loading and loading.mapped and main.depth > loading.depth):
+        # maps it there and closes the loading window once main has painted. Where the compositor stacks the
+        # windows, a new one goes on top, and main going on screen over the loading window is the hand-over.
+        loading = windows[LOADING]
+        if not (loading.mapped and (main.depth > loading.depth or not self.display.program_stacks)):
             self.main_seen_before_handover.append(main)
         return None
 
@@ -70,13 +74,15 @@ class Launch:
         return self.program.wait(20)
 
 
-class StartUpAndBridge(unittest.TestCase):
+class StartUpAndBridge:
+    """Run on each display server by the classes at the end of the file."""
+
     @classmethod
     def setUpClass(cls):
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
         cls.data_home = tempfile.mkdtemp(prefix="lumetra-e2e-")
         cls.warm_home = tempfile.mkdtemp(prefix="lumetra-e2e-warm-")
-        cls.display = Display()
+        cls.display = cls.Display()
         cls.remote = RemoteApp()
         programs = []
         try:
@@ -85,7 +91,7 @@ class StartUpAndBridge(unittest.TestCase):
             Launch(cls.display, cls.warm_home, programs)
             programs.pop().stop()
             seen = len(cls.remote.reports)
-            cls.first = Launch(cls.display, cls.data_home, programs, shot_prefix="first-run")
+            cls.first = Launch(cls.display, cls.data_home, programs, shot_prefix=f"first-run-{cls.Display.kind}")
             cls.first_reports = cls.remote.wait_for_reports(seen + 1, 30)[seen:]
             # Give the engine a moment to write local storage before the program ends.
             time.sleep(1.5)
@@ -164,9 +170,9 @@ class StartUpAndBridge(unittest.TestCase):
         self.assertNotIn("session_only", second["cookie"], "a session cookie outlived its session")
 
 
-class ClosingTheLoadingWindowEarly(unittest.TestCase):
+class ClosingTheLoadingWindowEarly:
     def test_ends_the_program_instead_of_leaving_it_invisible(self):
-        display = Display()
+        display = self.Display()
         remote = RemoteApp()
         data_home = tempfile.mkdtemp(prefix="lumetra-e2e-")
         program = Program(BINARY, display, data_home)
@@ -181,6 +187,22 @@ class ClosingTheLoadingWindowEarly(unittest.TestCase):
             remote.close()
             display.close()
             shutil.rmtree(data_home, ignore_errors=True)
+
+
+class StartUpAndBridgeOnX11(StartUpAndBridge, unittest.TestCase):
+    Display = Display
+
+
+class StartUpAndBridgeOnWayland(StartUpAndBridge, unittest.TestCase):
+    Display = Compositor
+
+
+class ClosingTheLoadingWindowEarlyOnX11(ClosingTheLoadingWindowEarly, unittest.TestCase):
+    Display = Display
+
+
+class ClosingTheLoadingWindowEarlyOnWayland(ClosingTheLoadingWindowEarly, unittest.TestCase):
+    Display = Compositor
 
 
 if __name__ == "__main__":

@@ -37,7 +37,17 @@ class Display:
     (each xwininfo, each program that ends), so a program started just after another one ended, or between
     two polls, would now and then find no display."""
 
-    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
+    kind = "x11"
+    # The program decides where its windows go and how they stack.
+    program_stacks = True
+    # What grab() writes, as ImageMagick names it.
+    grab_format = "xwd"
+
+    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, scale=1):
+        """`width` and `height` in the toolkit's logical pixels; at `scale` 2 the screen has twice as many
+        pixels each way and GTK draws each window at that scale (GDK_SCALE), as on a high-density screen."""
+        self.scale = scale
+        width, height = width * scale, height * scale
         read_end, write_end = os.pipe()
         # A file, not a pipe: a server that writes to a pipe nobody reads would block, or die once it is closed.
         self.messages = tempfile.TemporaryFile()
@@ -56,7 +66,8 @@ class Display:
         self.name = ":" + number
 
     def env(self):
-        return {**os.environ, "DISPLAY": self.name}
+        env = {key: value for key, value in os.environ.items() if key not in ("WAYLAND_DISPLAY", "GDK_SCALE")}
+        return {**env, "DISPLAY": self.name, "GDK_BACKEND": "x11", "GDK_SCALE": str(self.scale)}
 
     def close(self):
         self.server.terminate()
@@ -101,13 +112,13 @@ class Display:
         return path
 
     def grab(self, window_id, path):
-        """Dumps the window's pixels as xwd writes them (judged later with xwd_is_uniform); False when the
+        """Dumps the window's pixels as xwd writes them (judged later with grab_is_uniform); False when the
         window went away meanwhile. Cheaper than screenshot(): nothing is converted while grabbing."""
         return subprocess.run(["xwd", "-silent", "-id", window_id, "-out", str(path)], env=self.env(),
                               capture_output=True).returncode == 0
 
     @staticmethod
-    def xwd_is_uniform(path):
+    def grab_is_uniform(path):
         """Whether an xwd dump shows one colour only (bits that carry no colour ignored)."""
         data = pathlib.Path(path).read_bytes()
         fields = struct.unpack(">25I", data[:100])
