@@ -7,11 +7,8 @@ target_compile_features(lumetra_options INTERFACE cxx_std_23)
 target_compile_options(lumetra_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
   -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
-# GCC 12 reports -Wnull-dereference and -Wrestrict inside libstdc++ itself once optimising (stream
-# iterators, string concatenation), so the first is left out and the second kept from stopping builds.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(lumetra_options INTERFACE -Wno-error=restrict)
-endif()
+# GCC 12 reports -Wnull-dereference inside libstdc++ itself once optimising (stream iterators), so it is left
+# out.
 if(LUMETRA_WARNINGS_AS_ERRORS)
   target_compile_options(lumetra_options INTERFACE -Werror)
 endif()
