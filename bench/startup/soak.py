@@ -60,8 +60,8 @@ def watch_start(launch, timeout=60):
     return {"paint": paint, "loading_blank": loading_blank, "handover": None, "blank": None, "report_to_main": None}
 
 
-def one_start(binary, number, failures, cache_home, screen):
-    launch = Launch([binary], HEAVY_DIR, cache_home, screen)
+def one_start(binary, number, failures, cache_home, screen, scale):
+    launch = Launch([binary], HEAVY_DIR, cache_home, screen, scale)
     try:
         result = watch_start(launch)
         if failed(result):
@@ -88,12 +88,12 @@ def summary(values):
     return f"{statistics.median(values):.2f} / {percentile(values, 95):.2f} / {max(values):.2f}"
 
 
-def run_batch(name, binary, starts, busy, failures, cache_home, screen):
+def run_batch(name, binary, starts, busy, failures, cache_home, screen, scale):
     loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(busy)]
     results = []
     try:
         for number in range(starts):
-            result = one_start(binary, number + 1, failures, cache_home, screen)
+            result = one_start(binary, number + 1, failures, cache_home, screen, scale)
             results.append(result)
             print(f"  {name} {number + 1:3d}: paint {result['paint']}, hand-over {result['handover']}, "
                   f"later report to main {result['report_to_main']}, blank {result['blank']}", flush=True)
@@ -126,6 +126,8 @@ def main():
                              "(default)")
     parser.add_argument("--screens", default="x11,wayland",
                         help="on which display servers: x11 (Xvfb), wayland (a headless sway), or both (default)")
+    parser.add_argument("--scale", type=int, default=1,
+                        help="the screens' scale (GDK_SCALE on X11, the output's scale under Wayland; default 1)")
     parser.add_argument("--out", type=pathlib.Path, default=pathlib.Path("out/soak"),
                         help="folder for the figures and for what failed starts left behind")
     args = parser.parse_args()
@@ -144,7 +146,8 @@ def main():
             name = f"{screen}, {load}"
             failures = args.out / name.replace(", ", "-").replace(" ", "-")
             failures.mkdir(exist_ok=True)
-            batches[name] = run_batch(name, args.binary, args.starts, busy, failures, str(cache), screen)
+            batches[name] = run_batch(name, args.binary, args.starts, busy, failures, str(cache), screen,
+                                      args.scale)
     (args.out / "soak.json").write_text(json.dumps(batches, indent=1))
     print(f"\n{sum(map(len, batches.values()))} starts in {time.monotonic() - began:.0f} s; seconds from the "
           "program's start; median, 95th percentile, worst\n")
