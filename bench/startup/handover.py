@@ -44,8 +44,10 @@ def after_report(launch, painted):
     """From the later report of the start-up (the program logs its time) to main on screen painted whole
     and the loading window gone (`painted`, seen from outside): the hand-over itself."""
     report = launch.later_report()
-    if report is None or painted is None:
+    if report is None:
         return {}
+    if painted is None:
+        return {"report": report - launch.started}
     return {"report_to_main": painted - report, "report": report - launch.started}
 
 
