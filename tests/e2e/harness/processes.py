@@ -42,9 +42,17 @@ def past_its_handshake(pid):
     the program recovers from. Before that the engine ends the whole program ("readPIDFromPeer: Unexpected
     short read", a fatal GLib error in the UI process, which no handler can turn back), and that lasts
     about 0.65 s of a web process's life here on a quiet machine, longer on a busy one: no age is safe. The
-    engine starts the process with the socket for its id as its third argument and closes it once sent."""
+    engine starts the process with the socket for its id as its third argument and closes it once sent; the
+    process soon opens something else under that number (a file of /proc, seen), but no socket."""
     try:
         socket_fd = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[3].decode()
-        return socket_fd.isdigit() and not pathlib.Path(f"/proc/{pid}/fd/{socket_fd}").exists()
     except (OSError, IndexError):
+        return False
+    if not socket_fd.isdigit():
+        return False
+    try:
+        return not os.readlink(f"/proc/{pid}/fd/{socket_fd}").startswith("socket:")
+    except FileNotFoundError:
+        return True
+    except OSError:
         return False
