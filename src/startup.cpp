@@ -1,5 +1,9 @@
 #include "startup.hpp"
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+
 #include "shell/log.hpp"
 
 namespace lumetra {
@@ -45,7 +49,15 @@ shell::Result<void> set_complete(const shell::AppHandle& app, SharedSetupState& 
   // Only the report that completes the pair hands over; a late one finds it done and changes nothing.
   const bool was_complete = state.frontend_done && state.backend_done;
   *flag = true;
-  if (!was_complete && state.frontend_done && state.backend_done) hand_over(app);
+  if (!was_complete && state.frontend_done && state.backend_done) {
+    // On the monotonic clock that every process of the machine shares, so that a probe outside can time
+    // the hand-over from here to the moment it sees main on screen.
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", std::chrono::duration<double>(now).count());
+    shell::log_line("start-up: both reports are in, the later (" + std::string(task) + ") at " + seconds + " s");
+    hand_over(app);
+  }
   return {};
 }
 

@@ -22,13 +22,20 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 from harness.polling import poll  # noqa: E402
-from harness.processes import web_processes  # noqa: E402
+from harness.processes import past_its_handshake, web_processes  # noqa: E402
 from harness.program import Program  # noqa: E402
 from harness.remote import RemoteApp  # noqa: E402
 from harness.x11 import Display  # noqa: E402
 
 LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
 PURPLE, STAND_IN_BACKGROUND, OFFLINE_YELLOW = "9955F0", "EBE4FD", "FBBF24"
+
+
+def killable(program):
+    """The program's web processes once each is past the hand-shake of its start: killing one before that
+    ends the whole program (harness.processes.past_its_handshake)."""
+    found = web_processes(program.process.pid)
+    return found if found and all(map(past_its_handshake, found)) else None
 
 
 def handed_over(display):
@@ -56,7 +63,9 @@ def crash_round(binary, display, shot):
             return None
         poll(lambda: PURPLE in colours(display, main, shot), 20)
         seen = len(remote.reports)
-        pids = web_processes(program.process.pid)
+        pids = poll(lambda: killable(program), 30)
+        if not pids:
+            return None
         killed = time.monotonic()
         for pid in pids:
             os.kill(pid, signal.SIGKILL)

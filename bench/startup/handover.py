@@ -34,14 +34,27 @@ def watch_handover(launch, cpu_by_process, timeout=40):
             found["loading_gone"] = gone - launch.started
             found["mapped_to_gone"] = gone - main_mapped
             found.update(blank_after(x, main, gone))
+            found.update(after_report(launch, found.pop("painted")))
             return found
-        time.sleep(0.002)
+        time.sleep(launch.poll_pause)
     return found
 
 
+def after_report(launch, painted):
+    """From the later report of the start-up (the program logs its time) to main on screen painted whole
+    and the loading window gone (`painted`, seen from outside): the hand-over itself."""
+    report = launch.later_report()
+    if report is None:
+        return {}
+    if painted is None:
+        return {"report": report - launch.started}
+    return {"report_to_main": painted - report, "report": report - launch.started}
+
+
 def blank_after(x, main, gone):
-    """Blank time of main over WATCH_AFTER seconds from `gone`, and how many grabs that took."""
-    blank, grabs, last = 0.0, 0, gone
+    """Blank time of main over WATCH_AFTER seconds from `gone`, how many grabs that took, and when main was
+    first seen painted (not one colour) from then on."""
+    blank, grabs, last, painted = 0.0, 0, gone, None
     end = gone + WATCH_AFTER
     while time.monotonic() < end:
         uniform = x.grab_is_uniform(main)
@@ -52,5 +65,8 @@ def blank_after(x, main, gone):
         # A blank grab makes the time since the previous one (or since the loading window went) blank.
         if uniform:
             blank += now - last
+        elif painted is None:
+            # Painted by the end of this grab, if not by its start: the grab's length is the error.
+            painted = now
         last = now
-    return {"blank": blank, "blank_grabs": grabs}
+    return {"blank": blank, "blank_grabs": grabs, "painted": painted}

@@ -23,6 +23,7 @@ import argparse
 import json
 import os
 import pathlib
+import re
 import shutil
 import signal
 import socket
@@ -38,8 +39,10 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 from handover import watch_handover  # noqa: E402
 from harness.remote import HEAVY_DIR, RemoteApp  # noqa: E402
+from harness.wayland import Compositor  # noqa: E402
 from harness.x11 import Display  # noqa: E402
 from proc_memory import cpu_seconds, descendants, memory, process_table  # noqa: E402
+from wayland_probe import WaylandProbe  # noqa: E402
 from x_probe import XProbe  # noqa: E402
 
 PORT = 47810
@@ -49,6 +52,11 @@ STILL_PAGES = HERE / "pages" / "still"
 LOADING_PAGE = ROOT / "dist" / "index.html"
 URL = f"http://127.0.0.1:{PORT}/"
 MEMORY_DELAY = 1.0
+# Seconds between two looks under Wayland, where each grab is a run of grim (about 45 ms of processor time
+# for a 1280 x 800 window here, and 50 to 100 ms until it returns on a busy machine).
+WAYLAND_GRAB_PAUSE = 0.01
+# The hand-over's goal: main on screen, painted, this long after the later report of the start-up.
+HANDOVER_GOAL = 0.15
 CALLS = 10000
 EXE_GOAL = 640 * 1024
 
@@ -64,13 +72,23 @@ def poll(condition, timeout, interval):
     return None
 
 
-class Launch:
-    """One program on a fresh display, data folder and page server."""
+def open_screen(kind, scale):
+    """A display server of the kind ("x11": Xvfb, "wayland": a headless sway) and the probe that looks at it."""
+    if kind == "wayland":
+        compositor = Compositor(scale=scale)
+        return compositor, WaylandProbe(compositor)
+    display = Display(scale=scale)
+    return display, XProbe(display.name)
 
-    def __init__(self, command, pages, cache_home=None):
+
+class Launch:
+    """One program on a fresh display server, data folder and page server."""
+
+    def __init__(self, command, pages, cache_home=None, screen="x11", scale=1):
         self.data_home = tempfile.mkdtemp(prefix="lumetra-bench-")
-        self.display = Display()
-        self.x = XProbe(self.display.name)
+        self.display, self.x = open_screen(screen, scale)
+        # Between two looks at the screen while waiting for something on it.
+        self.poll_pause = WAYLAND_GRAB_PAUSE if screen == "wayland" else 0.002
         try:
             self.server = RemoteApp(PORT, pages)
         except OSError as error:
@@ -86,6 +104,10 @@ class Launch:
         # machine's first start.
         env["XDG_CACHE_HOME"] = cache_home or os.path.join(self.data_home, "cache")
         env["XDG_CONFIG_HOME"] = os.path.join(self.data_home, "config")
+        # Its own runtime folder, as a desktop session gives each user one; the Wayland socket is named by
+        # its full path, so it need not be in there.
+        env["XDG_RUNTIME_DIR"] = os.path.join(self.data_home, "runtime")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         self.env = env
         self.log = open(os.path.join(self.data_home, "program.log"), "w")
         self.started = time.monotonic()
@@ -93,6 +115,13 @@ class Launch:
 
     def since_start(self):
         return time.monotonic() - self.started
+
+    def later_report(self):
+        """When the program had both reports of the start-up in, on the monotonic clock as it logged it, or None."""
+        self.log.flush()
+        found = re.search(r"start-up: both reports are in, the later \(\w+\) at ([0-9.]+) s",
+                          pathlib.Path(self.log.name).read_text())
+        return float(found.group(1)) if found else None
 
     def log_tail(self):
         self.log.flush()
@@ -181,8 +210,8 @@ def main_shown(launch, timeout=90):
     return poll(shown, timeout, 0.005)
 
 
-def run_startup(command, title, with_main, grabber, pause, frame_path):
-    launch = Launch(command, STILL_PAGES)
+def run_startup(command, title, with_main, grabber, pause, frame_path, screen="x11", scale=1):
+    launch = Launch(command, STILL_PAGES, screen=screen, scale=scale)
     try:
         frame = first_painted_frame(launch, title, grabber, pause, frame_path)
         result = dict(frame or {})
@@ -202,10 +231,10 @@ def run_startup(command, title, with_main, grabber, pause, frame_path):
         launch.close()
 
 
-def run_handover(command, frame_path):
-    launch = Launch(command, HEAVY_DIR)
+def run_handover(command, frame_path, screen="x11", scale=1):
+    launch = Launch(command, HEAVY_DIR, screen=screen, scale=scale)
     try:
-        frame = first_painted_frame(launch, LOADING, "damage", 0.002, frame_path)
+        frame = first_painted_frame(launch, LOADING, grab_mode(screen, "damage"), WAYLAND_GRAB_PAUSE, frame_path)
         result = {"paint": frame["paint"]} if frame else {}
         result.update(watch_handover(launch, cpu_by_process))
         if "blank" not in result:
@@ -213,6 +242,16 @@ def run_handover(command, frame_path):
         return result
     finally:
         launch.close()
+
+
+def grab_mode(screen, asked):
+    """Under Wayland nothing outside the compositor hears of drawing: the probe polls there."""
+    return "poll" if screen == "wayland" else asked
+
+
+def part_key(part, screen):
+    """Where a part's figures go in a round: X11's under the part's own name, as they always were."""
+    return part if screen == "x11" else f"{part} on {screen}"
 
 
 def cpu_by_process(pid):
@@ -351,6 +390,11 @@ def main():
                         help="with --grab poll: seconds between two grabs")
     parser.add_argument("--parts", default="startup,bridge,handover",
                         help="which launches to make each round: startup, bridge, handover (default: all)")
+    parser.add_argument("--screens", default="x11,wayland",
+                        help="display servers for the start-up and hand-over parts: x11 (Xvfb), wayland (a headless "
+                             "sway) or both (default); the bridge part runs on the first")
+    parser.add_argument("--scale", type=int, default=1, help="the screens' scale (GDK_SCALE on X11, the output's "
+                                                              "scale under Wayland)")
     parser.add_argument("--json", help="also write every launch's figures here")
     parser.add_argument("--chart", help="draw the ratios that have a goal into this PNG (needs matplotlib)")
     parser.add_argument("--exe", help="with --chart: Lumetra.exe, whose size joins the chart")
@@ -358,21 +402,28 @@ def main():
     args = parser.parse_args()
 
     bring_loopback_up()
-    parts = set(args.parts.split(","))
+    parts, screens = set(args.parts.split(",")), args.screens.split(",")
     runs = {"lumetra": [], "baseline": [], "plain": [], "beside": []}
     frames = pathlib.Path(args.frames) if args.frames else None
     for round_number in range(1, args.rounds + 1):
         print(f"round {round_number}/{args.rounds}", file=sys.stderr, flush=True)
-        a_start = b_start = a_bridge = b_bridge = s_bridge = a_hand = p_hand = {}
+        a_start = b_start = a_bridge = b_bridge = s_bridge = {}
+        a_round, b_round, p_round = {}, {}, {}
         # Whoever goes first in a round meets the machine as the last launch left it; turns alternate.
         a_first = round_number % 2 == 1
-        if "startup" in parts:
-            launch_a = lambda: run_startup([args.lumetra], LOADING, True, args.grab, args.grab_pause,  # noqa: E731
-                                           frames and frames / f"lumetra-{round_number}.ppm")
+        for screen in screens if "startup" in parts else ():
+            mode = grab_mode(screen, args.grab)
+            pause = WAYLAND_GRAB_PAUSE if screen == "wayland" else args.grab_pause
+            named = f"{screen}-{round_number}.ppm"
+            launch_a = lambda: run_startup([args.lumetra], LOADING, True, mode, pause,  # noqa: E731
+                                           frames and frames / f"lumetra-{named}", screen, args.scale)
             launch_b = lambda: run_startup([args.baseline, str(LOADING_PAGE)], BASELINE, False,  # noqa: E731
-                                           args.grab, args.grab_pause,
-                                           frames and frames / f"baseline-{round_number}.ppm")
-            a_start, b_start = in_turn(launch_a, launch_b, a_first)
+                                           mode, pause, frames and frames / f"baseline-{named}", screen, args.scale)
+            key = part_key("startup", screen)
+            a_round[key], b_round[key] = in_turn(launch_a, launch_b, a_first)
+        # The bridge part's companion launch times itself by the start-up on the first display server.
+        first = part_key("startup", screens[0])
+        a_start, b_start = a_round.get(first, {}), b_round.get(first, {})
         if "bridge" in parts:
             a_bridge, b_bridge = in_turn(lambda: run_bridge([args.lumetra]), lambda: run_bridge([args.baseline, URL]),
                                          a_first)
@@ -380,17 +431,20 @@ def main():
             # the program handed over in this round's start-up launch: what the engine itself gives on load.
             if a_start.get("main"):
                 s_bridge = run_bridge([args.baseline, URL, "--beside", str(LOADING_PAGE), f"{a_start['main']:.2f}"])
-        if "handover" in parts:
-            a_hand, p_hand = in_turn(
-                lambda: run_handover([args.lumetra], frames and frames / f"handover-lumetra-{round_number}.ppm"),
-                lambda: run_handover([args.plain], frames and frames / f"handover-plain-{round_number}.ppm"),
+        for screen in screens if "handover" in parts else ():
+            named = f"{screen}-{round_number}.ppm"
+            key = part_key("handover", screen)
+            a_round[key], p_round[key] = in_turn(
+                lambda: run_handover([args.lumetra], frames and frames / f"handover-lumetra-{named}", screen,
+                                     args.scale),
+                lambda: run_handover([args.plain], frames and frames / f"handover-plain-{named}", screen, args.scale),
                 a_first)
-            for name, figures in (("lumetra", a_hand), ("plain", p_hand)):
-                print(f"  {name:<8} hand-over " + " ".join(f"{k}={v:.3f}" for k, v in figures.items()),
+            for name, figures in (("lumetra", a_round[key]), ("plain", p_round[key])):
+                print(f"  {name:<8} {key} " + " ".join(f"{k}={v:.3f}" for k, v in figures.items()),
                       file=sys.stderr, flush=True)
-        runs["lumetra"].append({"startup": a_start, "bridge": a_bridge, "handover": a_hand})
-        runs["baseline"].append({"startup": b_start, "bridge": b_bridge})
-        runs["plain"].append({"handover": p_hand})
+        runs["lumetra"].append({**a_round, "bridge": a_bridge})
+        runs["baseline"].append({**b_round, "bridge": b_bridge})
+        runs["plain"].append(p_round)
         runs["beside"].append({"bridge": s_bridge})
         print(describe("lumetra", a_start, a_bridge), file=sys.stderr, flush=True)
         print(describe("baseline", b_start, b_bridge), file=sys.stderr, flush=True)
@@ -414,15 +468,20 @@ def main():
     ms, mib, rate, us = "{:.0f} ms", "{:.1f} MiB", "{:.0f}", "{:.0f} us"
     print(f"\n{args.rounds} rounds, grabs through {args.grab}; median [min .. max]; "
           "ratio = lumetra / baseline of each round's pair, median [min .. max]\n")
-    rows = [
-        ("(a) start -> first painted frame", *both("startup", "paint", scale=1000), ms, (1.05, "max")),
-        ("    start -> window mapped", *both("startup", "mapped", scale=1000), ms, None),
-        ("    grabs until the first painted frame", *both("startup", "grabs"), "{:.0f}", None),
-        ("    time of one grab", *both("startup", "grab_ms"), "{:.1f} ms", None),
-        ("    CPU used by then, UI process", *both("startup", "cpu_ui", scale=1000), ms, None),
-        ("    CPU used by then, web processes", *both("startup", "cpu_web", scale=1000), ms, None),
-        ("    CPU used by then, all processes", *both("startup", "cpu_all", scale=1000), ms, None),
-        ("(b) start -> main shown, loading gone", pick("lumetra", "startup", "main", scale=1000), None, ms, None),
+    def startup_rows(screen):
+        key, on = part_key("startup", screen), f", {screen}"
+        return [
+            ("(a) start -> first painted frame" + on, *both(key, "paint", scale=1000), ms, (1.05, "max")),
+            ("    start -> window mapped", *both(key, "mapped", scale=1000), ms, None),
+            ("    grabs until the first painted frame", *both(key, "grabs"), "{:.0f}", None),
+            ("    time of one grab", *both(key, "grab_ms"), "{:.1f} ms", None),
+            ("    CPU used by then, UI process", *both(key, "cpu_ui", scale=1000), ms, None),
+            ("    CPU used by then, web processes", *both(key, "cpu_web", scale=1000), ms, None),
+            ("    CPU used by then, all processes", *both(key, "cpu_all", scale=1000), ms, None),
+            ("(b) start -> main shown, loading gone" + on, pick("lumetra", key, "main", scale=1000), None, ms, None),
+        ]
+
+    rows = [row for screen in screens if "startup" in parts for row in startup_rows(screen)] + [
         ("(c) UI process VmRSS", *both("bridge", "memory", "ui_rss"), mib, (1.1, "max")),
         ("    process tree VmRSS", *both("bridge", "memory", "tree_rss"), mib, None),
         ("    UI process Pss", *both("bridge", "memory", "ui_pss"), mib, None),
@@ -449,30 +508,42 @@ def main():
           "    page in front': the bare program showing the stored loading page in a second window, drawn as the "
           "program draws it,\n    until the moment the program handed over in the round's start-up launch "
           "(measured only with the start-up part).")
-    if "handover" in parts:
-        print("\nThe hand-over against a heavy single-page application, beside the plain hand-over "
+    # The hand-over against its goal, one row per display server, as a ratio like the others'.
+    goal_rows = []
+    for screen in screens if "handover" in parts else ():
+        key = part_key("handover", screen)
+        print(f"\nThe hand-over on {screen} against a heavy single-page application, beside the plain hand-over "
               "(the program built with LUMETRA_PLAIN_HANDOVER)\n")
         print_table([
-            ("(e) start -> loading window painted", *against_plain("handover", "paint", scale=1000), ms, None),
-            ("(f) main mapped -> loading window gone", *against_plain("handover", "mapped_to_gone", scale=1000),
+            ("(e) start -> loading window painted", *against_plain(key, "paint", scale=1000), ms, None),
+            ("(f) main mapped -> loading window gone", *against_plain(key, "mapped_to_gone", scale=1000), ms, None),
+            ("    start -> loading window gone", *against_plain(key, "loading_gone", scale=1000), ms, None),
+            ("(g) main blank after the loading window", *against_plain(key, "blank", scale=1000), ms, None),
+            ("    grabs of main in the 2 s after", *against_plain(key, "blank_grabs"), "{:.0f}", None),
+            ("(h) CPU until the hand-over, all processes", *against_plain(key, "cpu_before_handover", scale=1000),
              ms, None),
-            ("    start -> loading window gone", *against_plain("handover", "loading_gone", scale=1000), ms, None),
-            ("(g) main blank after the loading window", *against_plain("handover", "blank", scale=1000), ms,
-             None),
-            ("    grabs of main in the 2 s after", *against_plain("handover", "blank_grabs"), "{:.0f}", None),
-            ("(h) CPU until the hand-over, all processes", *against_plain("handover", "cpu_before_handover",
-                                                                       scale=1000), ms, None),
-            ("    tree VmRSS at the hand-over", *against_plain("handover", "rss_before_handover"), mib, None),
+            ("    tree VmRSS at the hand-over", *against_plain(key, "rss_before_handover"), mib, None),
+            ("(i) later report -> main painted, loading gone", *against_plain(key, "report_to_main", scale=1000),
+             ms, None),
+            ("    start -> later report", *against_plain(key, "report", scale=1000), ms, None),
         ], other="plain   ")
+        lags = pick("lumetra", key, "report_to_main")
+        goal_rows.append((f"(i) hand-over on {screen} / {HANDOVER_GOAL * 1000:.0f} ms", lags,
+                          [HANDOVER_GOAL] * len(lags), (1.0, "max")))
+    if "handover" in parts:
         print("\n(e) as (a), with main loading the heavy application. (f) from main's map (the show that the "
               "second report asks for) to the loading window\n    unmapped: the plain hand-over closes first. "
               "(g) time main was seen one colour within 2 s of the loading window going,\n    at the grab rate "
-              "beside it. (h) up to main's map: rendering main's page while it is hidden is what it costs.")
+              "beside it. (h) up to main's map: rendering main's page while it is hidden is what it costs.\n(i) from "
+              "the later of the start-up's two reports (its time logged by the program, on the monotonic clock) to "
+              "the first grab\n    that finds main painted with the loading window gone; under Wayland the "
+              "grabs are grim's, each 50 to 100 ms long: the\n    time is that of the end of the grab that saw it, "
+              "an upper bound.")
     if args.json:
         pathlib.Path(args.json).write_text(json.dumps(runs, indent=1))
     if args.chart:
         from chart import draw_ratios
-        chart_rows = [(name, a, b, target) for name, a, b, _, target in rows if target]
+        chart_rows = [(name, a, b, target) for name, a, b, _, target in rows if target] + goal_rows
         if args.exe:
             # The Windows program against its size goal, as one more row of the same kind.
             size = pathlib.Path(args.exe).stat().st_size

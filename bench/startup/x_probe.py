@@ -240,8 +240,10 @@ class XProbe:
         attributes = self.attributes(window)
         return attributes is not None and attributes.map_state == _IS_VIEWABLE
 
-    def grab_is_uniform(self, window):
-        """None while the window cannot be grabbed (not mapped yet), else whether it shows one colour."""
+    def grab_is_uniform(self, window, until_drawn=False):
+        """None while the window cannot be grabbed (not mapped yet), else whether it shows one colour. A
+        grab holds the window's own pixels, whatever is on screen: `until_drawn` (wayland_probe.py) changes
+        nothing here."""
         attributes = self.attributes(window)
         if attributes is None or attributes.map_state != _IS_VIEWABLE:
             return None

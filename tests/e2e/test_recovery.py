@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from harness.processes import age_seconds, web_processes
+from harness.processes import past_its_handshake, web_processes
 from harness.polling import poll
 from harness.program import Program
 from harness.remote import RemoteApp
@@ -22,8 +22,6 @@ LOADING, MAIN = "Lumetrium - Loading...", "Lumetrium"
 # The offline page's yellow badge and purple button; neither the engine's error page nor the stand-in has both.
 OFFLINE_YELLOW, PURPLE = "FBBF24", "9955F0"
 GREETING = {"command": "greet", "ok": "Hello Ana from C++!"}
-# How long a web process has run before it is killed: well past its start on a busy machine.
-STARTED_S = 1.0
 # How long main is watched after its web process is killed: past the 5 s a cover may stay (a reload takes
 # 1.5 s here).
 RELOAD_SECONDS = 6.0
@@ -74,13 +72,14 @@ class Recovery:
         web = web_processes(self.program.process.pid)
         return "\n".join(lines + [f"web processes: {len(web)}", ""])
 
-    def kill_web_processes(self, count):
-        """SIGKILL to the program's web processes once there are `count`, each past its start; their pids.
-        The engine ends the whole program when a web process dies before its sandbox has handed over its
-        process id (in the first moments of its life): that is no crash a page can cause."""
+    def kill_web_processes(self, count, spared=()):
+        """SIGKILL to the program's web processes (but `spared`) once there are `count`, each past the
+        hand-shake of its start; their pids. The engine ends the whole program when a web process dies before
+        it has handed over its process id (harness.processes.past_its_handshake): that is no crash a page
+        can cause."""
         def started():
-            pids = web_processes(self.program.process.pid)
-            return pids if len(pids) >= count and all(age_seconds(pid) >= STARTED_S for pid in pids) else None
+            pids = [pid for pid in web_processes(self.program.process.pid) if pid not in spared]
+            return pids if len(pids) >= count and all(map(past_its_handshake, pids)) else None
         found = poll(started, 30)
         self.assertIsNotNone(found, f"the program never had {count} web processes")
         for pid in found:
@@ -118,10 +117,7 @@ class Recovery:
 
         seen = len(self.remote.reports)
         main = self.display.window(MAIN)
-        after = [pid for pid in web_processes(self.program.process.pid) if pid not in killed]
-        self.assertTrue(after, "no web process after the hand-over")
-        for pid in after:
-            os.kill(pid, signal.SIGKILL)
+        self.kill_web_processes(1, spared=killed)
         # Main keeps its last picture until the reloaded page has painted: grabbed as fast as the display server
         # allows, past the time a cover may stay, it is never blank. Not under Wayland, where the program cannot
         # read back the window's pixels to keep them (seen there: blank for about a second).

@@ -37,12 +37,22 @@ def web_processes(pid):
     return [p for p in descendants(pid) if _name(p).startswith("WebKitWebProces")]
 
 
-def age_seconds(pid):
-    """How long process `pid` has run, or 0 when it is gone."""
+def past_its_handshake(pid):
+    """Whether web process `pid` has told the UI process its process id, after which killing it is a crash
+    the program recovers from. Before that the engine ends the whole program ("readPIDFromPeer: Unexpected
+    short read", a fatal GLib error in the UI process, which no handler can turn back), and that lasts
+    about 0.65 s of a web process's life here on a quiet machine, longer on a busy one: no age is safe. The
+    engine starts the process with the socket for its id as its third argument and closes it once sent; the
+    process soon opens something else under that number (a file of /proc, seen), but no socket."""
     try:
-        # The start time is the 22nd field, counted after the name, which may hold spaces.
-        fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-        uptime = float(pathlib.Path("/proc/uptime").read_text().split()[0])
-    except (OSError, IndexError, ValueError):
-        return 0.0
-    return uptime - int(fields[19]) / os.sysconf("SC_CLK_TCK")
+        socket_fd = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[3].decode()
+    except (OSError, IndexError):
+        return False
+    if not socket_fd.isdigit():
+        return False
+    try:
+        return not os.readlink(f"/proc/{pid}/fd/{socket_fd}").startswith("socket:")
+    except FileNotFoundError:
+        return True
+    except OSError:
+        return False

@@ -153,10 +153,12 @@ class Compositor:
 
     def _drawn(self, pixels):
         """The pixels, unless they show only the bare desktop."""
-        if not pixels:
-            return None
+        return None if not pixels or self.shows_desktop(pixels) else pixels
+
+    def shows_desktop(self, pixels):
+        """Whether binary PPM shows only the bare desktop."""
         body = pixels.split(b"\n", 3)[3]
-        return None if body == self.desktop * (len(body) // 3) else pixels
+        return body == self.desktop * (len(body) // 3)
 
     def screenshot(self, window_id, path):
         """Saves the screen area of the window as PNG, in the output's own pixels; None when it went away."""
@@ -167,10 +169,20 @@ class Compositor:
         window went away meanwhile."""
         return self._capture(window_id, path, "ppm")
 
+    def area_pixels(self, window):
+        """What the output shows now in the screen area of `window` (a TopLevel), as binary PPM, or None.
+        Unlike grab(), it does not wait for the compositor to draw the window there: a probe that times
+        what a person sees counts the bare desktop too."""
+        return self._pixels(f"{window.x},{window.y} {window.width}x{window.height}")
+
     @staticmethod
     def grab_is_uniform(path):
         """Whether a grab (binary PPM) shows one colour only."""
-        data = pathlib.Path(path).read_bytes()
+        return Compositor.pixels_are_uniform(pathlib.Path(path).read_bytes())
+
+    @staticmethod
+    def pixels_are_uniform(data):
+        """Whether binary PPM shows one colour only."""
         # "P6\n<width> <height>\n255\n" then the pixels.
         pixels = data.split(b"\n", 3)[3]
         return pixels == pixels[:3] * (len(pixels) // 3)
