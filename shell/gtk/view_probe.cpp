@@ -7,9 +7,8 @@
 #include <cstring>
 
 namespace shell::gtk {
-namespace {
 
-bool all_one_colour(cairo_surface_t* image) {
+bool image_is_one_colour(cairo_surface_t* image) {
   cairo_surface_flush(image);
   const unsigned char* data = cairo_image_surface_get_data(image);
   const int width = cairo_image_surface_get_width(image);
@@ -28,8 +27,6 @@ bool all_one_colour(cairo_surface_t* image) {
   }
   return true;
 }
-
-}  // namespace
 
 // The area is copied pixel for pixel and every pixel looked at: a page shows up however little of it is
 // drawn, and a blank view is told apart from one whose page is a single spot. It runs only while a window
@@ -54,7 +51,7 @@ bool drew_more_than_one_colour(cairo_t* cr, int width, int height) {
   cairo_set_operator(copy_cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(copy_cr);
   cairo_destroy(copy_cr);
-  const bool varied = cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS && !all_one_colour(copy);
+  const bool varied = cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS && !image_is_one_colour(copy);
   cairo_surface_destroy(copy);
   return varied;
 }

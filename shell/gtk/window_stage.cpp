@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 
 #include "gtk/gtk_backend.hpp"
+#include "gtk/view_probe.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -239,6 +240,30 @@ void leave_stage_once_painted(NativeWindow& native) {
 void ask_for_painted_signal(NativeWindow& native) {
   webkit_web_view_evaluate_javascript(native.view, "window.lumetraSignalPaintedAgain?.()", -1, shell_world, nullptr,
                                       nullptr, nullptr, nullptr);
+}
+
+bool cover_shows_page(NativeWindow& native) {
+  if (!native.cover_image) return false;
+  // Judged from a coarse copy made where the picture is (on the X server): reading the whole picture back
+  // would cost a hand-over tens of milliseconds. A page shows more than one colour somewhere on this grid.
+  constexpr int columns = 64;
+  constexpr int rows = 40;
+  const int width = gtk_widget_get_allocated_width(native.window);
+  const int height = gtk_widget_get_allocated_height(native.window);
+  if (width <= 0 || height <= 0) return false;
+  cairo_surface_t* grid = cairo_surface_create_similar(native.cover_image, CAIRO_CONTENT_COLOR, columns, rows);
+  cairo_t* cr = cairo_create(grid);
+  cairo_scale(cr, static_cast<double>(columns) / width, static_cast<double>(rows) / height);
+  cairo_set_source_surface(cr, native.cover_image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_t* image = cairo_surface_map_to_image(grid, nullptr);
+  const bool varied = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && !image_is_one_colour(image);
+  cairo_surface_unmap_image(grid, image);
+  cairo_surface_destroy(grid);
+  return varied;
 }
 
 void uncover(NativeWindow& native) {

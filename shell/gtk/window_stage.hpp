@@ -48,6 +48,9 @@ void leave_stage_once_painted(NativeWindow& native);
 // Asks the window's page to signal "painted" once it has drawn its next frame while visible.
 void ask_for_painted_signal(NativeWindow& native);
 
+// Whether the window's cover holds more than one colour: a page, not an empty stage.
+bool cover_shows_page(NativeWindow& native);
+
 // The view has drawn in its real window: the cover goes.
 void uncover(NativeWindow& native);
 
