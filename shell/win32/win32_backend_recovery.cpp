@@ -31,7 +31,8 @@ void Win32Backend::recover_web_view(WindowId id, detail::WebProcessEnd why, unsi
   WebView& view = *found->second->web_view;
   if (view.controller_number() != controller) return;
   if (why == detail::WebProcessEnd::browser_exited) return renew_environment();
-  view.restart();
+  // A pop-up is not made again: the core closes it.
+  if (!found->second->popup) view.restart();
   host_->on_web_process_ended(id, why);
 }
 
