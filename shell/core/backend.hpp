@@ -87,6 +87,11 @@ class BackendHost {
   // session.
   virtual void on_download_ended(WindowId window, std::string_view file_name, std::optional<std::string_view> failure) = 0;
 
+  // A window that show_window() put on screen is there with its page as the page last drew it (while the
+  // window was hidden): it is no blank window, and a close need not wait for the page's next signal. A
+  // backend that cannot tell what a hidden window holds never calls this.
+  virtual void on_shown_with_page(WindowId window) = 0;
+
   // The person asked to close a window (close button, keyboard). Returns whether to let it close.
   virtual bool on_close_requested(WindowId window) = 0;
 

@@ -1,5 +1,7 @@
 #include "gtk/native_window.hpp"
 
+#include <gdk/gdkwayland.h>
+
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -159,6 +161,14 @@ WebKitUserContentManager* make_content_manager(const std::vector<detail::PageScr
   return content;
 }
 
+// Under Wayland the engine's GPU path puts nothing on a window's stage: a hidden main's stage stayed blank
+// for 4 s after its page had loaded and signalled "painted", and the page began to draw only once the window
+// was shown, which held a heavy page's hand-over up for 0.3 to 1.8 s. Drawn without it, the page is ready on
+// its stage as under X11.
+bool gpu_path_draws_on_stage() {
+  return !detail::wait_for_paint || !GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default());
+}
+
 WebKitSettings* make_settings(const detail::WindowSetup& setup) {
   const WindowConfig& config = *setup.config;
   WebKitSettings* settings = webkit_settings_new();
@@ -169,7 +179,7 @@ WebKitSettings* make_settings(const detail::WindowSetup& setup) {
   // line, instead of silently by the engine.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
-  if (!setup.accelerated_drawing) {
+  if (!setup.accelerated_drawing || !gpu_path_draws_on_stage()) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   return settings;

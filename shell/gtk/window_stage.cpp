@@ -242,19 +242,19 @@ void ask_for_painted_signal(NativeWindow& native) {
                                       nullptr, nullptr, nullptr);
 }
 
-bool cover_shows_page(NativeWindow& native) {
-  if (!native.cover_image) return false;
-  // Judged from a coarse copy made where the picture is (on the X server): reading the whole picture back
-  // would cost a hand-over tens of milliseconds. A page shows more than one colour somewhere on this grid.
+namespace {
+
+// Whether a picture of `width` × `height` logical pixels holds more than one colour. Judged from a coarse
+// copy made where the picture is (on the X server): reading the whole picture back would cost a hand-over
+// tens of milliseconds. A page shows more than one colour somewhere on this grid.
+bool shows_page(cairo_surface_t* picture, int width, int height) {
   constexpr int columns = 64;
   constexpr int rows = 40;
-  const int width = gtk_widget_get_allocated_width(native.window);
-  const int height = gtk_widget_get_allocated_height(native.window);
-  if (width <= 0 || height <= 0) return false;
-  cairo_surface_t* grid = cairo_surface_create_similar(native.cover_image, CAIRO_CONTENT_COLOR, columns, rows);
+  if (!picture || width <= 0 || height <= 0) return false;
+  cairo_surface_t* grid = cairo_surface_create_similar(picture, CAIRO_CONTENT_COLOR, columns, rows);
   cairo_t* cr = cairo_create(grid);
   cairo_scale(cr, static_cast<double>(columns) / width, static_cast<double>(rows) / height);
-  cairo_set_source_surface(cr, native.cover_image, 0, 0);
+  cairo_set_source_surface(cr, picture, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
@@ -264,6 +264,19 @@ bool cover_shows_page(NativeWindow& native) {
   cairo_surface_unmap_image(grid, image);
   cairo_surface_destroy(grid);
   return varied;
+}
+
+}  // namespace
+
+bool cover_shows_page(NativeWindow& native) {
+  return shows_page(native.cover_image, gtk_widget_get_allocated_width(native.window),
+                    gtk_widget_get_allocated_height(native.window));
+}
+
+bool stage_shows_page(NativeWindow& native) {
+  if (!native.stage) return false;
+  return shows_page(gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(native.stage)),
+                    gtk_widget_get_allocated_width(native.stage), gtk_widget_get_allocated_height(native.stage));
 }
 
 void uncover(NativeWindow& native) {

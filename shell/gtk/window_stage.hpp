@@ -51,6 +51,9 @@ void ask_for_painted_signal(NativeWindow& native);
 // Whether the window's cover holds more than one colour: a page, not an empty stage.
 bool cover_shows_page(NativeWindow& native);
 
+// Whether the window's stage holds more than one colour: its page has drawn there.
+bool stage_shows_page(NativeWindow& native);
+
 // The view has drawn in its real window: the cover goes.
 void uncover(NativeWindow& native);
 

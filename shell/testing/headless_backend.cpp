@@ -217,6 +217,10 @@ void HeadlessBackend::load_fails(WindowId window, std::string url, detail::LoadF
   post([this, window, url = std::move(url), why] { host_->on_load_failed(window, url, why); });
 }
 
+void HeadlessBackend::shows_with_page(WindowId window) {
+  post([this, window] { host_->on_shown_with_page(window); });
+}
+
 void HeadlessBackend::system_asks_to_quit() {
   post([this] { host_->on_quit_requested(); });
 }

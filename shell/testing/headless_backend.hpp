@@ -73,6 +73,8 @@ class HeadlessBackend final : public detail::Backend {
   // The engine reports, on the UI thread, that a window's web process ended / a top-level load failed.
   void web_process_ends(WindowId window, detail::WebProcessEnd why);
   void load_fails(WindowId window, std::string url, detail::LoadFailure why);
+  // The window went on screen with what its page drew while hidden, as a backend that sees it would report.
+  void shows_with_page(WindowId window);
   // A page of `opener` asks for a new window, as the engine would report it; a pop-up that the core allows
   // becomes an open, visible window labelled "popup <id>", and "popup <id>" is journalled.
   detail::NewWindowAnswer page_opens_window(WindowId opener, std::string from_document_url, std::string target_url,

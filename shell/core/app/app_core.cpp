@@ -286,6 +286,11 @@ void AppCore::on_page_signal(WindowId window, std::string_view document_url) {
   recheck_closes();
 }
 
+void AppCore::on_shown_with_page(WindowId window) {
+  if (!wait_for_paint || !paint_watch_.shown_with_page(window)) return;
+  recheck_closes();
+}
+
 std::shared_ptr<void> AppCore::find_state(std::type_index type) const {
   const auto found = state_.find(type);
   return found == state_.end() ? nullptr : found->second;

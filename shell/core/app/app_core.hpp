@@ -78,6 +78,7 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   PermissionAnswer on_permission_request(WindowId window, std::string_view document_url, PagePermission what) override;
   void on_permission_answered(std::string_view document_url, PagePermission what, bool granted) override;
   void on_download_ended(WindowId window, std::string_view file_name, std::optional<std::string_view> failure) override;
+  void on_shown_with_page(WindowId window) override;
   bool on_close_requested(WindowId window) override;
   void on_window_destroyed(WindowId window) override;
   void on_web_view_failed(WindowId window, const Error& error) override;

@@ -22,6 +22,13 @@ bool PaintWatch::painted(WindowId id, std::string_view document_url) {
   return true;
 }
 
+bool PaintWatch::shown_with_page(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end() || !found->second.on_screen) return false;
+  found->second.waiting = false;
+  return true;
+}
+
 bool PaintWatch::signals_from(WindowId id, std::string_view document_url) const {
   const auto found = windows_.find(id);
   return found != windows_.end() &&

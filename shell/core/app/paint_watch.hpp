@@ -52,6 +52,9 @@ class PaintWatch {
   // A "painted" signal from `document_url`. False (drop it) for a window that was never on screen, and for
   // a document of another origin than the window's own.
   bool painted(WindowId id, std::string_view document_url);
+  // The window went on screen with what its page drew while it was hidden: its wait ends as with a signal.
+  // False for a window that was never on screen.
+  bool shown_with_page(WindowId id);
   // Whether a "painted" signal from `document_url` would count for the window: the page has the bridge and
   // will send one once it has painted.
   bool signals_from(WindowId id, std::string_view document_url) const;

@@ -77,6 +77,30 @@ TEST(Coordination, LaterSignalsOfAWindowOnScreenReachTheBackendEachTime) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "close splashscreen"), 1);
 }
 
+TEST(Coordination, AWindowShownWithWhatItsPageDrewWhileHiddenNeedsNoSignal) {
+  struct Case {
+    const char* name;
+    bool reported_before_show;
+    bool loading_window_closes;
+  };
+  const Case cases[] = {
+      {"reported once main is on screen", false, true},
+      // Hidden, main may hold anything: only its page's signal or a report after the show counts.
+      {"reported while main was still hidden", true, false},
+  };
+  for (const auto& c : cases) {
+    HeadlessApp app;
+    const auto main = *app.backend().window_id("main");
+    if (c.reported_before_show) app.backend().shows_with_page(main);
+    hand_over(app);
+    if (!c.reported_before_show) app.backend().shows_with_page(main);
+    app.run().drain();
+    const Journal journal = app.backend().journal();
+    EXPECT_EQ(contains(journal, "close splashscreen"), c.loading_window_closes) << c.name;
+    EXPECT_FALSE(contains(journal, "painted main")) << c.name;
+  }
+}
+
 // Short waits for signals that never come, looked at again every 10 ms.
 shell::detail::PaintWaits waits_while_loading(std::chrono::steady_clock::duration while_loading,
                                               std::chrono::steady_clock::duration after_load) {
