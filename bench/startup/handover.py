@@ -18,10 +18,11 @@ def watch_handover(launch, cpu_by_process, timeout=40):
     x = launch.x
     found = {}
     end = time.monotonic() + timeout
-    main_mapped = None
+    main_mapped = loading_id = None
     while time.monotonic() < end:
         windows = x.top_levels()
         loading, main = windows.get(LOADING), windows.get(MAIN)
+        loading_id = loading or loading_id
         if main_mapped is None and main and x.is_viewable(main):
             main_mapped = time.monotonic()
             found["main_mapped"] = main_mapped - launch.started
@@ -33,28 +34,34 @@ def watch_handover(launch, cpu_by_process, timeout=40):
             gone = time.monotonic()
             found["loading_gone"] = gone - launch.started
             found["mapped_to_gone"] = gone - main_mapped
-            found.update(blank_after(x, main, gone))
-            found.update(after_report(launch, found.pop("painted")))
+            after = blank_after(x, main, gone)
+            found.update(blank=after["blank"], blank_grabs=after["blank_grabs"])
+            found.update(after_report(launch, after, x.gone_at(loading_id)))
             return found
         time.sleep(launch.poll_pause)
     return found
 
 
-def after_report(launch, painted):
+def after_report(launch, after, gone=None):
     """From the later report of the start-up (the program logs its time) to main on screen painted whole
-    and the loading window gone (`painted`, seen from outside): the hand-over itself."""
+    and the loading window gone, seen from outside: the hand-over itself. `after` is blank_after()'s look
+    at main. Under Wayland a grab takes 50 ms and more; there `gone`, the compositor's own event of the
+    loading window's unmap, dates the hand-over instead when the first grab after it already found main
+    painted (main was on screen before it, on top). The grab's time stays beside it as `report_to_main_grab`."""
     report = launch.later_report()
     if report is None:
         return {}
+    painted = after["painted"]
     if painted is None:
         return {"report": report - launch.started}
-    return {"report_to_main": painted - report, "report": report - launch.started}
+    seen = gone if gone is not None and after["first_painted"] else painted
+    return {"report_to_main": seen - report, "report_to_main_grab": painted - report, "report": report - launch.started}
 
 
 def blank_after(x, main, gone):
-    """Blank time of main over WATCH_AFTER seconds from `gone`, how many grabs that took, and when main was
-    first seen painted (not one colour) from then on."""
-    blank, grabs, last, painted = 0.0, 0, gone, None
+    """Blank time of main over WATCH_AFTER seconds from `gone`, how many grabs that took, when main was
+    first seen painted (not one colour) from then on, and whether the first grab already found it so."""
+    blank, grabs, last, painted, first_painted = 0.0, 0, gone, None, False
     end = gone + WATCH_AFTER
     while time.monotonic() < end:
         uniform = x.grab_is_uniform(main)
@@ -62,6 +69,8 @@ def blank_after(x, main, gone):
         if uniform is None:
             break
         grabs += 1
+        if grabs == 1:
+            first_painted = not uniform
         # A blank grab makes the time since the previous one (or since the loading window went) blank.
         if uniform:
             blank += now - last
@@ -69,4 +78,4 @@ def blank_after(x, main, gone):
             # Painted by the end of this grab, if not by its start: the grab's length is the error.
             painted = now
         last = now
-    return {"blank": blank, "blank_grabs": grabs, "painted": painted}
+    return {"blank": blank, "blank_grabs": grabs, "painted": painted, "first_painted": first_painted}

@@ -525,6 +525,7 @@ def main():
             ("    tree VmRSS at the hand-over", *against_plain(key, "rss_before_handover"), mib, None),
             ("(i) later report -> main painted, loading gone", *against_plain(key, "report_to_main", scale=1000),
              ms, None),
+            ("    the same by the grab alone", *against_plain(key, "report_to_main_grab", scale=1000), ms, None),
             ("    start -> later report", *against_plain(key, "report", scale=1000), ms, None),
         ], other="plain   ")
         lags = pick("lumetra", key, "report_to_main")
@@ -536,9 +537,10 @@ def main():
               "(g) time main was seen one colour within 2 s of the loading window going,\n    at the grab rate "
               "beside it. (h) up to main's map: rendering main's page while it is hidden is what it costs.\n(i) from "
               "the later of the start-up's two reports (its time logged by the program, on the monotonic clock) to "
-              "the first grab\n    that finds main painted with the loading window gone; under Wayland the "
-              "grabs are grim's, each 50 to 100 ms long: the\n    time is that of the end of the grab that saw it, "
-              "an upper bound.")
+              "the first grab\n    that finds main painted with the loading window gone. Under Wayland the "
+              "grabs are grim's, each 50 to 100 ms long; there\n    the loading window's unmap, by the compositor's "
+              "own event, dates it when the first grab after it found main painted\n    (main is on top by then). "
+              "\"By the grab alone\": the end of that grab, an upper bound.")
     if args.json:
         pathlib.Path(args.json).write_text(json.dumps(runs, indent=1))
     if args.chart:

@@ -9,7 +9,9 @@ pages: the loading window is grabbed (X11: x_probe.py, through shared memory; Wa
 grim) every 10 ms until it shows more than one colour (its first painted frame) or the hand-over comes
 (main on screen and the loading window gone); main is then grabbed for 2 s (handover.py). Main loads the
 heavy single-page application (tests/e2e/remote_spa). The hand-over is timed from the later report of the
-start-up, whose time the program logs, to main seen painted with the loading window gone.
+start-up, whose time the program logs, to main seen painted with the loading window gone (under Wayland: the
+compositor's event of the loading window's unmap, when the first grab after it found main painted; the grab's
+own time beside it).
 
 A start failed when the loading window never showed a painted frame ("nothing") or was seen on screen one
 colour before it ("loading window blank"), when the hand-over never happened, or when main was seen one
@@ -38,11 +40,12 @@ def watch_start(launch, timeout=60):
     to main painted. Both windows are looked at in one loop, so that a loading window that never paints
     does not hold up the look at the hand-over."""
     x = launch.x
-    paint, loading_blank = None, 0
+    paint, loading_blank, loading_id = None, 0, None
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         windows = x.top_levels()
         loading, main = windows.get(LOADING), windows.get(MAIN)
+        loading_id = loading or loading_id
         if paint is None and loading is not None:
             # The program puts its loading window on screen only once it has painted: one colour on
             # screen before that is a blank frame.
@@ -53,11 +56,12 @@ def watch_start(launch, timeout=60):
         if main is not None and x.is_viewable(main) and (loading is None or not x.is_viewable(loading)):
             handover = launch.since_start()
             after = blank_after(x, main, time.monotonic())
-            lag = after_report(launch, after["painted"]).get("report_to_main")
+            lag = after_report(launch, after, x.gone_at(loading_id))
             return {"paint": paint, "loading_blank": loading_blank, "handover": handover, "blank": after["blank"],
-                    "report_to_main": lag}
+                    "report_to_main": lag.get("report_to_main"), "report_to_main_grab": lag.get("report_to_main_grab")}
         time.sleep(GRAB_PAUSE)
-    return {"paint": paint, "loading_blank": loading_blank, "handover": None, "blank": None, "report_to_main": None}
+    return {"paint": paint, "loading_blank": loading_blank, "handover": None, "blank": None, "report_to_main": None,
+            "report_to_main_grab": None}
 
 
 def one_start(binary, number, failures, cache_home, screen, scale):
@@ -96,7 +100,8 @@ def run_batch(name, binary, starts, busy, failures, cache_home, screen, scale):
             result = one_start(binary, number + 1, failures, cache_home, screen, scale)
             results.append(result)
             print(f"  {name} {number + 1:3d}: paint {result['paint']}, hand-over {result['handover']}, "
-                  f"later report to main {result['report_to_main']}, blank {result['blank']}", flush=True)
+                  f"later report to main {result['report_to_main']} (grab {result['report_to_main_grab']}), "
+                  f"blank {result['blank']}", flush=True)
     finally:
         for loop in loops:
             loop.terminate()
@@ -108,11 +113,12 @@ def report(name, results):
     paints = [r["paint"] for r in results if r["paint"] is not None]
     handovers = [r["handover"] for r in results if r["handover"] is not None]
     lags = [r["report_to_main"] for r in results if r.get("report_to_main") is not None]
+    grabbed = [r["report_to_main_grab"] for r in results if r.get("report_to_main_grab") is not None]
     nothing = sum(1 for r in results if r["paint"] is None)
     loading_blank = sum(1 for r in results if r["loading_blank"] > 0)
     never = sum(1 for r in results if r["handover"] is None)
     blank = sum(1 for r in results if (r["blank"] or 0) > 0)
-    return (f"| {name} | {len(results)} | {summary(paints)} | {summary(handovers)} | {summary(lags)} | {nothing} | "
+    return (f"| {name} | {len(results)} | {summary(paints)} | {summary(handovers)} | {summary(lags)} | {summary(grabbed)} | {nothing} | "
             f"{loading_blank} | {never} | {blank} | {sum(map(failed, results))} |")
 
 
@@ -151,9 +157,9 @@ def main():
     (args.out / "soak.json").write_text(json.dumps(batches, indent=1))
     print(f"\n{sum(map(len, batches.values()))} starts in {time.monotonic() - began:.0f} s; seconds from the "
           "program's start; median, 95th percentile, worst\n")
-    print("| batch | starts | loading window painted | hand-over | later report to main painted | showed nothing | "
-          "loading window blank | never handed over | blank main | failed starts |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("| batch | starts | loading window painted | hand-over | later report to main painted | the same by the grab alone | "
+          "showed nothing | loading window blank | never handed over | blank main | failed starts |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for name, results in batches.items():
         print(report(name, results))
     return 1 if any(failed(r) for results in batches.values() for r in results) else 0

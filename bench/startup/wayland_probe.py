@@ -11,6 +11,7 @@ listed is gone."""
 class WaylandProbe:
     def __init__(self, compositor):
         self.compositor = compositor
+        compositor.follow_windows()
         self.windows = {}
         self.last = None
 
@@ -25,6 +26,12 @@ class WaylandProbe:
     def watch(self, _window):
         """No drawing reports under Wayland: the caller polls."""
         return None
+
+    def gone_at(self, window_id):
+        """When the compositor unmapped the window, by its own event (time.monotonic()), or None. A listing
+        polled with swaymsg sees it 10 to 30 ms later, and a grab takes 50 ms and more on top."""
+        closes = self.compositor.window_events(window_id, "close")
+        return closes[0] if closes else None
 
     def is_viewable(self, window_id):
         return window_id in self.windows

@@ -236,6 +236,10 @@ class XProbe:
             return None
         return attributes
 
+    def gone_at(self, _window):
+        """Nothing to add: the listing and the grabs through shared memory take a few milliseconds here."""
+        return None
+
     def is_viewable(self, window):
         attributes = self.attributes(window)
         return attributes is not None and attributes.map_state == _IS_VIEWABLE

@@ -20,6 +20,8 @@ import pwd
 import shutil
 import subprocess
 import tempfile
+import threading
+import time
 
 from harness.polling import poll
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display, TopLevel
@@ -87,6 +89,10 @@ class Compositor:
         return {**env, "WAYLAND_DISPLAY": self.socket, "GDK_BACKEND": "wayland"}
 
     def close(self):
+        follower = getattr(self, "_follower", None)
+        if follower:
+            follower.terminate()
+            follower.wait()
         self.server.terminate()
         try:
             self.server.wait(timeout=10)
@@ -188,6 +194,33 @@ class Compositor:
         return pixels == pixels[:3] * (len(pixels) // 3)
 
     colours = staticmethod(Display.colours)
+
+    def follow_windows(self):
+        """From now on, notes when the compositor maps and unmaps each window, by its own events (read with
+        window_events()). It maps a window when the window commits its first frame, so a window's "new"
+        event is that frame's arrival; the output shows it at its next repaint."""
+        self._events = []
+        self._events_lock = threading.Lock()
+        self._follower = subprocess.Popen(["swaymsg", "-s", self.ipc, "-m", "-r", "-t", "subscribe", '["window"]'],
+                                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+        def read():
+            for line in self._follower.stdout:
+                seen = time.monotonic()
+                try:
+                    event = json.loads(line)
+                except ValueError:
+                    continue
+                with self._events_lock:
+                    self._events.append((seen, event.get("change"), str(event.get("container", {}).get("id"))))
+
+        threading.Thread(target=read, daemon=True).start()
+
+    def window_events(self, window_id, change):
+        """When (time.monotonic()) the window of `window_id` had each event `change` ("new", "close"), since
+        follow_windows()."""
+        with self._events_lock:
+            return [seen for seen, kind, window in self._events if kind == change and window == window_id]
 
     def request_close(self, window_id):
         """Asks the window to close, as the compositor's close button would."""
