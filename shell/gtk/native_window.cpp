@@ -1,6 +1,6 @@
 #include "gtk/native_window.hpp"
 
-#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
 
 #include <cmath>
 #include <exception>
@@ -161,12 +161,15 @@ WebKitUserContentManager* make_content_manager(const std::vector<detail::PageScr
   return content;
 }
 
-// Under Wayland the engine's GPU path puts nothing on a window's stage: a hidden main's stage stayed blank
-// for 4 s after its page had loaded and signalled "painted", and the page began to draw only once the window
-// was shown, which held a heavy page's hand-over up for 0.3 to 1.8 s. Drawn without it, the page is ready on
-// its stage as under X11.
+// The engine's GPU path puts nothing on a window's stage under Wayland, nor under X11 at scale 2: a hidden
+// main's stage stayed blank for seconds after its page had loaded and signalled "painted", and the page
+// began to draw only once the window was shown, which held a heavy page's hand-over up for 0.3 to 1.8 s
+// (Wayland) and 0.4 to 0.9 s (X11 at scale 2). Drawn without it, the page is ready on its stage. Under X11
+// at scale 1 it draws there, and is kept.
 bool gpu_path_draws_on_stage() {
-  return !detail::wait_for_paint || !GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default());
+  if (!detail::wait_for_paint) return true;
+  return GDK_IS_X11_DISPLAY(gdk_display_get_default()) &&
+         gdk_window_get_scale_factor(gdk_get_default_root_window()) == 1;
 }
 
 WebKitSettings* make_settings(const detail::WindowSetup& setup) {
