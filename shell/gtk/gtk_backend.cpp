@@ -208,14 +208,17 @@ NativeWindow* GtkBackend::window_on_screen(WindowId except) {
 void GtkBackend::page_painted(WindowId id) {
   NativeWindow* native = find(id);
   if (!native) return;
+  // On screen, its first frame still to come: the view moves in after it, and its page is asked again then.
+  if (native->cover_due) return;
   // A shown window's page has drawn on its stage: the stage holds that frame, as a rule. Where it still held
   // nothing (seen at scale 2 with a heavy page: main on screen in the toolkit's own colour for over a second
   // after the loading window went), the close waits for the view's own first draw of the page below instead.
   if (native->stage && native->shown) {
     leave_stage(*native, window_on_screen(id));
     if (cover_shows_page(*native)) return;
+  } else if (native->stage) {
+    return leave_stage_when_drawn(*native);
   }
-  if (native->stage) return leave_stage_when_drawn(*native);
   native->frame_due = true;
   // A view that does not draw again must not hold a close, or keep a cover, for long. The limit is this
   // window's own: another window's signal, earlier, must not cut its wait short (seen: the loading window's

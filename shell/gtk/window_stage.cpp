@@ -23,7 +23,12 @@ gboolean draw_cover(GtkWidget*, cairo_t* cr, gpointer data) noexcept {
   if (native->cover_due) {
     native->cover_due = false;
     GtkBackend* backend = native->backend;
-    backend->post([backend] { backend->cover_drawn(); });
+    const WindowId id = native->id;
+    // The close that waited for this frame first: the view's move takes the UI thread for a while.
+    backend->post([backend, id] {
+      backend->cover_drawn();
+      if (NativeWindow* window = backend->find(id)) move_view_in(*window);
+    });
   }
   return TRUE;
 }
@@ -111,7 +116,10 @@ void uncover_after_limit(NativeWindow& native) {
   GtkBackend* backend = native.backend;
   const WindowId id = native.id;
   backend->after(cover_limit_ms, [backend, id] {
-    if (NativeWindow* window = backend->find(id)) uncover(*window);
+    if (NativeWindow* window = backend->find(id)) {
+      uncover(*window);
+      move_view_in(*window);
+    }
     backend->cover_drawn();
   });
 }
@@ -178,8 +186,9 @@ void map_window(NativeWindow& native, NativeWindow* above) {
 }
 
 void leave_stage(NativeWindow& native, NativeWindow* above) {
-  if (!native.stage) return;
+  if (!native.stage || native.cover_due) return;
   native.leaving_stage = false;
+  native.shown = false;
   native.cover_image = copy_stage(native.stage, native.window);
   if (native.cover_image) {
     gtk_widget_show(native.cover);
@@ -188,9 +197,20 @@ void leave_stage(NativeWindow& native, NativeWindow* above) {
   // On screen with the stage's picture before the view moves in: the engine takes up to 100 ms to take a
   // view into another window, and the cover is there meanwhile.
   map_window(native, above);
+  uncover_after_limit(native);
   // A Wayland compositor shows the window only once it has drawn its first frame, and the window it replaces
-  // must stay until then. (An X server shows the cover as the window's background from the map on.)
-  if (native.cover_image && above && !program_stacks_windows(native)) native.cover_due = true;
+  // must stay until then. (An X server shows the cover as the window's background from the map on.) The view
+  // moves in after that frame: the engine then draws the whole page afresh, and that frame would wait for it
+  // (seen at scale 2: 0.4 s from the map to the first frame).
+  if (native.cover_image && above && !program_stacks_windows(native)) {
+    native.cover_due = true;
+    return;
+  }
+  move_view_in(native);
+}
+
+void move_view_in(NativeWindow& native) {
+  if (!native.stage) return;
   GtkWidget* view = GTK_WIDGET(native.view);
   g_object_ref(view);
   gtk_container_remove(GTK_CONTAINER(native.stage), view);
@@ -201,7 +221,6 @@ void leave_stage(NativeWindow& native, NativeWindow* above) {
   native.stage = nullptr;
   redraw_page(native.view);
   ask_for_painted_signal(native);
-  uncover_after_limit(native);
 }
 
 void keep_picture_until_painted(NativeWindow& native) {

@@ -25,9 +25,13 @@ void stage_at_window_scale(NativeWindow& native);
 // window is mapped with that picture and the content moves into it, beneath the picture.
 void leave_stage_when_drawn(NativeWindow& native);
 
-// Maps the window now with the stage's last picture (beneath `above` if given), and moves the content into
-// it beneath that picture. The page is asked to signal "painted" again once it has drawn there.
+// Maps the window now with the stage's last picture (beneath `above` if given), and moves the view into it
+// beneath that picture: at once, or where the compositor stacks the windows, once that picture is drawn.
 void leave_stage(NativeWindow& native, NativeWindow* above = nullptr);
+
+// The view goes from the stage into its window, beneath the cover, and the stage goes. The page is asked to
+// signal "painted" again once it has drawn there.
+void move_view_in(NativeWindow& native);
 
 // Maps the window, beneath `above` if given, without it ever being seen above it.
 void map_window(NativeWindow& native, NativeWindow* above);
