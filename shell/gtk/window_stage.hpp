@@ -9,6 +9,7 @@ namespace shell::gtk {
 // window goes on screen: a visible window once its page has painted, a hidden one when it is shown. Moving
 // a view between windows makes it draw afresh, which takes a frame or more; until it has, the stage's last
 // picture covers it, as the window's X background from the moment it is mapped and above the view after.
+// handover.cpp follows one start through these.
 
 // The window's child: an overlay for the view, and above it the cover, hidden until it is needed.
 void build_content(NativeWindow& native);
