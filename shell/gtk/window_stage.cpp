@@ -130,6 +130,9 @@ void build_content(NativeWindow& native) {
   native.content = gtk_overlay_new();
   native.cover = gtk_drawing_area_new();
   gtk_overlay_add_overlay(GTK_OVERLAY(native.content), native.cover);
+  // The cover only shows the page as it was: clicks and the pointer go to the view beneath it, which is live
+  // from the moment it moved in.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(native.content), native.cover, TRUE);
   g_signal_connect(native.cover, "draw", G_CALLBACK(draw_cover), &native);
   gtk_widget_show(GTK_WIDGET(native.view));
   gtk_widget_show(native.content);
