@@ -129,9 +129,10 @@ void uncover_after_limit(NativeWindow& native) {
 void build_content(NativeWindow& native) {
   native.content = gtk_overlay_new();
   native.cover = gtk_drawing_area_new();
+  // The cover only shows the page as it was: it has no window of its own to take clicks and the pointer, which
+  // go to the live view beneath it (a click on main while the cover was up never reached the page).
+  gtk_widget_set_has_window(native.cover, FALSE);
   gtk_overlay_add_overlay(GTK_OVERLAY(native.content), native.cover);
-  // The cover only shows the page as it was: clicks and the pointer go to the view beneath it, which is live
-  // from the moment it moved in.
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(native.content), native.cover, TRUE);
   g_signal_connect(native.cover, "draw", G_CALLBACK(draw_cover), &native);
   gtk_widget_show(GTK_WIDGET(native.view));
