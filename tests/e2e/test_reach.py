@@ -243,5 +243,31 @@ class PagesReachBeyondTheApp(unittest.TestCase):
         self.assertEqual(status, 0, output)
 
 
+class AClickRightAfterTheHandOver(unittest.TestCase):
+    """At scale 2 main's page draws without the engine's GPU path, and main keeps the cover (its picture from before
+    the hand-over) above its live view for a while after it is on screen: a click then goes through to the page."""
+
+    def test_reaches_the_page_at_scale_2(self):
+        folder = pathlib.Path(tempfile.mkdtemp(prefix="lumetra-e2e-first-click-"))
+        display = Display(scale=2)
+        remote = RemoteApp(directory=REACH_DIR)
+        program = Program(BINARY, display, str(folder / "data"), environment=session_folders(folder))
+        try:
+            main = poll(lambda: not display.window(LOADING) and display.mapped_id(MAIN) and display.window(MAIN), 90)
+            self.assertIsNotNone(main, "main never came on screen")
+            # The page has loaded and reported; the click goes in at once, in the screen's own pixels.
+            self.assertTrue(poll(lambda: [r for r in remote.reports if r.get("phase") == "unasked pop-up"], 30))
+            x, y = SIGN_IN_BUTTON
+            subprocess.run(["xdotool", "mousemove", "--sync", str(main.x + 2 * x), str(main.y + 2 * y), "click", "1"],
+                           env=display.env(), check=True)
+            opened = poll(lambda: [r for r in remote.reports if r.get("phase") == "sign-in opened"], 10)
+            self.assertEqual((opened or [{}])[0].get("opened"), True, "the click never reached the page")
+        finally:
+            program.stop()
+            remote.close()
+            display.close()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 if __name__ == "__main__":
     unittest.main()
