@@ -151,9 +151,10 @@ class Compositor:
         if not pixels:
             return False
         if kind == "png":
-            pixels = self._pixels(area, "png")
-        if not pixels:
-            return False
+            # The same grab, converted: a second grab would come too late for a window that is on screen only
+            # for a moment (a loading window handed over soon after its first frame, on a busy machine).
+            return subprocess.run(["/usr/bin/convert", "ppm:-", f"png:{path}"], input=pixels,
+                                  capture_output=True).returncode == 0
         pathlib.Path(path).write_bytes(pixels)
         return True
 
