@@ -74,21 +74,18 @@ Result<void> GtkBackend::show_window(WindowId id) {
   // A window shown while another of the program's windows is on screen goes beneath it and paints there
   // unseen (a covered view still renders); the window above is closed once it has (the hand-over).
   NativeWindow* above = detail::wait_for_paint ? window_on_screen(id) : nullptr;
-  if (native.stage && above && stage_shows_page(native)) {
-    // The page has drawn on its stage while the window was hidden (main: seconds ago). The window goes on
-    // screen with that picture now, and the close it replaces need not wait for the page's next signal.
-    leave_stage(native, above);
-    post([this, id] { host_->on_shown_with_page(id); });
-  } else if (native.stage && above) {
+  if (!native.stage) {
+    map_window(native, above);
+  } else if (above && !stage_shows_page(native)) {
     // Nothing on the stage yet: the window goes on screen with the stage's picture once the page has
     // signalled, and the close it replaces waits for it meanwhile (frame_due_on_screen). Where the
     // compositor stacks the windows it goes on top, so it must never go up over a stage that is still empty.
     leave_stage_once_painted(native);
-  } else if (native.stage) {
-    // The page has rendered on the stage all along: the window appears with its last picture.
-    leave_stage(native, above);
   } else {
-    map_window(native, above);
+    // The page has drawn on its stage while the window was hidden (main: seconds ago): the window goes on
+    // screen with that picture now, and a close it replaces need not wait for the page's next signal.
+    leave_stage(native, above);
+    if (above) post([this, id] { host_->on_shown_with_page(id); });
   }
   return {};
 }

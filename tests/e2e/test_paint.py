@@ -171,11 +171,11 @@ class AtScaleTwo(WatchedStart):
         # compositor draws main on top a frame after listing it. The loading window's first frame, its stage's
         # picture, is not judged for sharpness: on X11 it came out as blurry as a blown-up picture in 2 of 7
         # runs, an open fault; every grab is still judged for blankness.
-        for name, grabs, judged in (("loading", self.watch.loading_grabs, -1), ("main", self.watch.main_grabs, -1)):
+        for name, grabs in (("loading", self.watch.loading_grabs), ("main", self.watch.main_grabs)):
             self.assertTrue(grabs, f"no grab of the {name} window")
             self.assertEqual([p.name for p in grabs if self.display.grab_is_uniform(p)], [], f"{name} was blank")
             picture = str(self.folder / f"{name}-judged.png")
-            subprocess.run(["/usr/bin/convert", f"{self.display.grab_format}:{grabs[judged]}", picture], check=True)
+            subprocess.run(["/usr/bin/convert", f"{self.display.grab_format}:{grabs[-1]}", picture], check=True)
             size = subprocess.run(["/usr/bin/identify", "-format", "%wx%h", picture], capture_output=True, text=True,
                                   check=True).stdout
             self.assertEqual(size, "2560x1600", f"the {name} window's size in pixels")

@@ -137,17 +137,17 @@ class Compositor:
         window = next((w for w in self.top_levels() if w.window_id == window_id), None)
         return f"{window.x},{window.y} {window.width}x{window.height}" if window else None
 
-    def _pixels(self, area, kind="ppm"):
-        """The output's pixels in `area` ("x,y wxh", logical pixels) as grim writes them, or None."""
+    def _pixels(self, area):
+        """The output's pixels in `area` ("x,y wxh", logical pixels) as binary PPM, or None."""
         env = {**os.environ, "WAYLAND_DISPLAY": self.socket}
-        taken = subprocess.run(["grim", "-t", kind, "-g", area, "-"], env=env, capture_output=True)
+        taken = subprocess.run(["grim", "-t", "ppm", "-g", area, "-"], env=env, capture_output=True)
         return taken.stdout if taken.returncode == 0 else None
 
     def _capture(self, window_id, path, kind):
         """The window's screen area, once the compositor has drawn the window there: it lists a window as soon
         as the window has given it a frame, and draws that frame on the output a moment later."""
         area = self._area(window_id)
-        pixels = area and poll(lambda: self._drawn(self._pixels(area, "ppm")), 2, 0.01)
+        pixels = area and poll(lambda: self._drawn(self._pixels(area)), 2, 0.01)
         if not pixels:
             return False
         if kind == "png":
