@@ -100,6 +100,7 @@ NativeWindow* GtkBackend::window_on_screen(WindowId except) {
 void GtkBackend::page_painted(WindowId id) {
   NativeWindow* native = find(id);
   if (!native) return;
+  release_last_frame(*native);
   // On screen, its first frame still to come: the view moves in after it, and its page is asked again then.
   if (native->cover_due) return;
   // A shown window's page has drawn on its stage: the stage holds that frame, as a rule. Where it still held

@@ -37,6 +37,8 @@ struct NativeWindow {
   bool shown = false;
   // Mapped over another window with its cover, which it has not drawn yet (Wayland).
   bool cover_due = false;
+  // Its web process gone, it draws nothing until its page has painted again (Wayland).
+  bool held = false;
   // The page has painted: its next frame reaches the screen at the view's next draw. Each signal starts a
   // new round of waiting for that draw; the limit of an earlier round does not end a later one.
   bool frame_due = false;

@@ -124,6 +124,20 @@ void uncover_after_limit(NativeWindow& native) {
   });
 }
 
+// Under Wayland the window's pixels cannot be read back (GTK holds only the buffer it draws next), but the
+// compositor shows a window's last frame until it commits another one: the window draws nothing until its
+// page has painted again. Drawn without the engine's GPU path, the page renders while its window does not
+// draw, and the first frame after the hold shows it.
+void hold_last_frame(NativeWindow& native) {
+  native.held = true;
+  gdk_window_freeze_updates(gtk_widget_get_window(native.window));
+  GtkBackend* backend = native.backend;
+  const WindowId id = native.id;
+  backend->after(cover_limit_ms, [backend, id] {
+    if (NativeWindow* window = backend->find(id)) release_last_frame(*window);
+  });
+}
+
 }  // namespace
 
 void build_content(NativeWindow& native) {
@@ -228,10 +242,8 @@ void move_view_in(NativeWindow& native) {
 }
 
 void keep_picture_until_painted(NativeWindow& native) {
-  // Under Wayland the window's pixels cannot be read back (GTK holds only the buffer it draws next), and a
-  // window that stops drawing to keep its last frame holds back the reloaded page's first frame as well.
-  if (!program_stacks_windows(native)) return;
-  if (native.stage || native.cover_image || !gtk_widget_get_mapped(native.window)) return;
+  if (native.stage || native.cover_image || native.held || !gtk_widget_get_mapped(native.window)) return;
+  if (!program_stacks_windows(native)) return hold_last_frame(native);
   GtkWidget* window = native.window;
   const int width = gtk_widget_get_allocated_width(window);
   const int height = gtk_widget_get_allocated_height(window);
@@ -311,6 +323,12 @@ void uncover(NativeWindow& native) {
   cairo_surface_destroy(native.cover_image);
   native.cover_image = nullptr;
   native.backend->return_memory_soon();
+}
+
+void release_last_frame(NativeWindow& native) {
+  if (!native.held) return;
+  native.held = false;
+  gdk_window_thaw_updates(gtk_widget_get_window(native.window));
 }
 
 void release_stage(NativeWindow& native) {

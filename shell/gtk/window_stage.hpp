@@ -37,9 +37,13 @@ void move_view_in(NativeWindow& native);
 // Maps the window, beneath `above` if given, without it ever being seen above it.
 void map_window(NativeWindow& native, NativeWindow* above);
 
-// The window's web process has ended: what the window shows now stays, as its cover, until the page that
-// replaces it has painted (or for as long as a cover may stay), instead of a blank view meanwhile. X11 only.
+// The window's web process has ended: what the window shows now stays until the page that replaces it has
+// painted (or for as long as a cover may stay), instead of a blank view meanwhile: as its cover under X11; under
+// Wayland the window draws nothing meanwhile (release_last_frame ends that).
 void keep_picture_until_painted(NativeWindow& native);
+
+// The page of a window that has kept its last frame has painted again: the window draws again.
+void release_last_frame(NativeWindow& native);
 
 // Whether the program decides where its windows stack (X11). A Wayland compositor puts a window that is
 // mapped on top of the others, so a window cannot go on screen beneath another one there.

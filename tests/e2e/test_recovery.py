@@ -119,12 +119,10 @@ class Recovery:
         main = self.display.window(MAIN)
         self.kill_web_processes(1, spared=killed)
         # Main keeps its last picture until the reloaded page has painted: grabbed as fast as the display server
-        # allows, past the time a cover may stay, it is never blank. Not under Wayland, where the program cannot
-        # read back the window's pixels to keep them (seen there: blank for about a second).
-        if self.display.program_stacks:
-            grabs = self.grab_for(main.window_id, RELOAD_SECONDS)
-            self.assertTrue(grabs, "no grab of main after the crash")
-            self.assertEqual([p.name for p in grabs if self.display.grab_is_uniform(p)], [], "main went blank")
+        # allows, past the time a cover may stay, it is never blank.
+        grabs = self.grab_for(main.window_id, RELOAD_SECONDS)
+        self.assertTrue(grabs, "no grab of main after the crash")
+        self.assertEqual([p.name for p in grabs if self.display.grab_is_uniform(p)], [], "main went blank")
         self.wait_for_greeting(seen)
         back = self.display.window(MAIN)
         self.assertEqual((back.mapped, back.x, back.y, back.width, back.height),
