@@ -16,7 +16,8 @@
 //    that frame, leave_stage() maps the window with the stage's picture as its cover, and the view moves in
 //    beneath it.
 // 3. Both reports are in: the core asks to close the loading window, then to show main. close_window() holds
-//    a close while a window on its way onto the screen would be uncovered by it (frame_due_on_screen).
+//    a close while a window on its way onto the screen would be uncovered by it (frame_due_on_screen); the
+//    window it holds keeps its last frame and draws no more.
 // 4. show_window(): main's stage shows the page it drew while hidden, so main goes on screen with that picture
 //    at once (leave_stage), and the core hears on_shown_with_page(), which ends its wait for a new signal.
 //    Under X11 main is mapped beneath the loading window and the X server shows the picture from the map on;
@@ -53,6 +54,10 @@ Result<void> GtkBackend::close_window(WindowId id) {
   // The page beneath has painted, but its frame reaches the screen only at its view's next draw.
   if (detail::wait_for_paint && frame_due_on_screen(id)) {
     closes_waiting_.push_back(id);
+    // Closed as far as the program is concerned: it keeps its last frame on screen and draws no more, which
+    // leaves the thread and the display server to the window coming in (at scale 2 under Wayland, the loading
+    // window's frame took 80 to 120 ms of the 150 to 250 ms before main's first frame).
+    gdk_window_freeze_updates(gtk_widget_get_window(found->second->window));
     return {};
   }
   take_away(found->second->window);

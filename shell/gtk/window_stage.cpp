@@ -222,6 +222,8 @@ void leave_stage(NativeWindow& native, NativeWindow* above) {
   // (seen at scale 2: 0.4 s from the map to the first frame).
   if (native.cover_image && above && !program_stacks_windows(native)) {
     native.cover_due = true;
+    // Its picture is taken: the stage need not draw the page again before the view moves in.
+    gdk_window_freeze_updates(gtk_widget_get_window(native.stage));
     return;
   }
   move_view_in(native);
