@@ -93,7 +93,9 @@ TEST(Plugins, CommandsThatDoNothingHereSaySo) {
       EXPECT_EQ(message, call.error);
     } else {
       EXPECT_TRUE(message.starts_with(call.error)) << message;
-      EXPECT_NE(message.find("`" + std::string(call.names_key) + "`", call.error.size()), std::string::npos) << message;
+      // Built by append: operator+ on a literal draws g++ 12's -Wrestrict at -O3.
+      const std::string quoted = std::string("`").append(call.names_key).append("`");
+      EXPECT_NE(message.find(quoted, call.error.size()), std::string::npos) << message;
     }
   }
 }
