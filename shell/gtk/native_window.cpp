@@ -161,16 +161,12 @@ WebKitUserContentManager* make_content_manager(const std::vector<detail::PageScr
   return content;
 }
 
-// The engine's GPU path puts nothing on a window's stage under Wayland, nor under X11 at scale 2: a hidden
-// main's stage stayed blank for seconds after its page had loaded and signalled "painted", and the page
-// began to draw only once the window was shown, which held a heavy page's hand-over up for 0.3 to 1.8 s
-// (Wayland) and 0.4 to 0.9 s (X11 at scale 2). Drawn without it, the page is ready on its stage. Under X11
-// at scale 1 it draws there, and is kept.
-bool gpu_path_draws_on_stage() {
-  if (!detail::wait_for_paint) return true;
-  return GDK_IS_X11_DISPLAY(gdk_display_get_default()) &&
-         gdk_window_get_scale_factor(gdk_get_default_root_window()) == 1;
-}
+// The engine's GPU path draws nothing on a hidden window's stage under Wayland, nor under X11 at scale 2, until
+// the window is shown, and under X11 at scale 1 only once it has compiled its shaders: with an empty cache main's
+// stage was still blank at the hand-over in every start (0.3 to 1 s more). The hand-over then waits for the
+// page's first frame after the show. Without the GPU path the engine rasterises on the processor, still
+// composites its layers and still runs WebGL, and the page is on its stage while its window is hidden.
+bool gpu_path_draws_on_stage() { return !detail::wait_for_paint; }
 
 WebKitSettings* make_settings(const detail::WindowSetup& setup) {
   const WindowConfig& config = *setup.config;
