@@ -117,6 +117,14 @@ void GtkBackend::page_painted(WindowId id) {
   } else if (native->stage) {
     return leave_stage_when_drawn(*native);
   }
+  // Its page is on the view already (a still page, drawn in full since the view moved in): the signal found it
+  // there. Without this a still page kept main's cover over its live view until the limit below, 4 s after the
+  // hand-over, hiding what a click changed.
+  if (native->page_on_view) {
+    native->page_on_view = false;
+    post([this, id] { frame_drawn(id); });
+    return;
+  }
   native->frame_due = true;
   // A view that does not draw again must not hold a close, or keep a cover, for long. The limit is this
   // window's own: another window's signal, earlier, must not cut its wait short (seen: the loading window's

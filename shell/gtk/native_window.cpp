@@ -62,13 +62,17 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   return TRUE;
 }
 
-// The first draw after the page reported painted that shows the page puts that frame on screen.
+// The first draw after the page reported painted that shows the page puts that frame on screen. While the
+// window is covered, each draw of the whole view says whether the page is on it.
 gboolean on_view_drawn(GtkWidget* view, cairo_t* cr, gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
+  const int width = gtk_widget_get_allocated_width(view);
+  const int height = gtk_widget_get_allocated_height(view);
+  if (native->cover_image && !native->frame_due && !native->stage && draws_whole_area(cr, width, height)) {
+    native->page_on_view = drew_more_than_one_colour(cr, width, height);
+  }
   if (native->frame_due) {
-    if (!drew_more_than_one_colour(cr, gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view))) {
-      return FALSE;
-    }
+    if (!drew_more_than_one_colour(cr, width, height)) return FALSE;
     native->frame_due = false;
     GtkBackend* backend = native->backend;
     const WindowId id = native->id;

@@ -43,6 +43,9 @@ struct NativeWindow {
   // new round of waiting for that draw; the limit of an earlier round does not end a later one.
   bool frame_due = false;
   unsigned frame_round = 0;
+  // While covered: the view's last draw of its whole area showed a page, not its bare background. A still page
+  // draws nothing after its signal, so its frame may be on screen before the signal comes.
+  bool page_on_view = false;
   // The URL of the document the view has committed to. Bridge calls are attributed to it, since WebKit's
   // message signal does not say which document sent a message.
   std::string committed_url;

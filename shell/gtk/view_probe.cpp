@@ -28,6 +28,12 @@ bool image_is_one_colour(cairo_surface_t* image) {
   return true;
 }
 
+bool draws_whole_area(cairo_t* cr, int width, int height) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  return x1 <= 0 && y1 <= 0 && x2 >= width && y2 >= height;
+}
+
 // The area is copied pixel for pixel and every pixel looked at: a page shows up however little of it is
 // drawn, and a blank view is told apart from one whose page is a single spot. It runs only while a window
 // waits for its page's frame, a draw or two.

@@ -239,6 +239,7 @@ void move_view_in(NativeWindow& native) {
   g_signal_handlers_disconnect_by_data(native.stage, &native);
   gtk_widget_destroy(native.stage);
   native.stage = nullptr;
+  native.page_on_view = false;
   redraw_page(native.view);
   ask_for_painted_signal(native);
 }
@@ -262,6 +263,7 @@ void keep_picture_until_painted(NativeWindow& native) {
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(native.cover_image);
+  native.page_on_view = false;
   gtk_widget_show(native.cover);
   picture_as_background(window, native.cover, native.cover_image);
   uncover_after_limit(native);
