@@ -28,6 +28,8 @@ WATCH_SECONDS, GRAB_PAUSE = 2.0, 0.03
 # The least fine detail (harness.screen.fine_detail) of a window drawn at scale 2: between a scale-1 picture
 # blown up (about 0.006) and one drawn at scale 2 (about 0.02).
 SHARP = 0.012
+# The still page's panel once it has changed (tests/e2e/remote_change).
+CHANGED = "1FA85A"
 
 
 
@@ -181,11 +183,46 @@ class AtScaleTwo(WatchedStart):
             self.assertEqual(size, "2560x1600", f"the {name} window's size in pixels")
             self.assertGreater(fine_detail(picture), SHARP, f"the {name} window is not drawn sharp: {picture}")
 
+class AChangeRightAfterTheHandOver:
+    """Main goes on screen under a cover, its picture from before the hand-over, which goes once the live view has
+    drawn the page. A still page (tests/e2e/remote_change) that changes the moment main is on screen has its change
+    on screen once it has drawn it, not the old picture. Run on each display server by the classes at the end of
+    the file."""
+
+    def test_is_on_screen_once_the_page_has_drawn_it(self):
+        folder = pathlib.Path(tempfile.mkdtemp(prefix="lumetra-e2e-change-"))
+        display = self.Display()
+        remote = RemoteApp(directory=REMOTE_DIR.parent / "remote_change")
+        program = Program(BINARY, display, str(folder / "data"))
+        try:
+            main = poll(lambda: not display.window(LOADING) and display.mapped_id(MAIN), 60, 0.005)
+            self.assertTrue(main, "main never came on screen")
+            remote.raise_flag("change")
+            self.assertTrue(remote.wait_for_reports(1, 20), "the page never drew its change")
+            path = str(ARTIFACTS / f"paint-{display.kind}-change.png")
+            # A grab or two: the page has drawn the change, and the view shows what it draws at its next frame.
+            shown = poll(lambda: display.screenshot(main, path) and CHANGED in Display.colours(path), 1.0, 0.05)
+            self.assertTrue(shown, f"main still shows its picture from before the change: {path}")
+        finally:
+            program.stop()
+            remote.close()
+            display.close()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 class NoBlankFramesOnX11(NoBlankFrames, unittest.TestCase):
     Display = Display
 
 
 class NoBlankFramesOnWayland(NoBlankFrames, unittest.TestCase):
+    Display = Compositor
+
+
+class AChangeRightAfterTheHandOverOnX11(AChangeRightAfterTheHandOver, unittest.TestCase):
+    Display = Display
+
+
+class AChangeRightAfterTheHandOverOnWayland(AChangeRightAfterTheHandOver, unittest.TestCase):
     Display = Compositor
 
 
