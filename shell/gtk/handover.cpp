@@ -23,7 +23,8 @@
 //    Under X11 main is mapped beneath the loading window and the X server shows the picture from the map on;
 //    under Wayland the compositor maps it on top and shows it at its first frame (draw_cover: cover_due).
 // 5. The close goes: under X11 at once, under Wayland at main's first frame. Under Wayland the view moves in
-//    only then (move_view_in). The cover goes at the view's own first draw of the page (frame_drawn).
+//    only then (move_view_in). The page is asked to signal again; the cover goes at the signal if the view has
+//    drawn the page in full since the move (page_on_view, a still page), else at its next draw (frame_drawn).
 //
 // A stage that is still blank at the show (the page has not drawn yet) keeps main on it until the page
 // signals (leave_stage_once_painted); a cover that turns out blank makes the close wait for the view's own
