@@ -171,8 +171,9 @@ class AtScaleTwo(WatchedStart):
         self.assertIsNotNone(self.watch.main, f"the hand-over never happened: {self.watch.failure}")
         # Each window is judged on its last grab: main's first may still show the loading window where the
         # compositor draws main on top a frame after listing it. The loading window's first frame, its stage's
-        # picture, is not judged for sharpness: on X11 it came out as blurry as a blown-up picture in 2 of 7
-        # runs, an open fault; every grab is still judged for blankness.
+        # picture, is not judged for sharpness: it may catch the page's card still fading in (seen in 2 of 30
+        # runs: text drawn at scale 2, but at about half its contrast, so half the fine detail of a later frame).
+        # Every grab is still judged for blankness.
         for name, grabs in (("loading", self.watch.loading_grabs), ("main", self.watch.main_grabs)):
             self.assertTrue(grabs, f"no grab of the {name} window")
             self.assertEqual([p.name for p in grabs if self.display.grab_is_uniform(p)], [], f"{name} was blank")
