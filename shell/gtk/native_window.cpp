@@ -165,13 +165,6 @@ WebKitUserContentManager* make_content_manager(const std::vector<detail::PageScr
   return content;
 }
 
-// The engine's GPU path draws nothing on a hidden window's stage under Wayland, nor under X11 at scale 2, until
-// the window is shown, and under X11 at scale 1 only once it has compiled its shaders: with an empty cache main's
-// stage was still blank at the hand-over in every start (0.3 to 1 s more). The hand-over then waits for the
-// page's first frame after the show. Without the GPU path the engine rasterises on the processor, still
-// composites its layers and still runs WebGL, and the page is on its stage while its window is hidden.
-bool gpu_path_draws_on_stage() { return !detail::wait_for_paint; }
-
 WebKitSettings* make_settings(const detail::WindowSetup& setup) {
   const WindowConfig& config = *setup.config;
   WebKitSettings* settings = webkit_settings_new();
@@ -182,7 +175,12 @@ WebKitSettings* make_settings(const detail::WindowSetup& setup) {
   // line, instead of silently by the engine.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
-  if (!setup.accelerated_drawing || !gpu_path_draws_on_stage()) {
+  // The engine's GPU path draws nothing on a hidden window's stage under Wayland, nor under X11 at scale 2,
+  // until the window is shown, and under X11 at scale 1 only once it has compiled its shaders: with an empty
+  // cache main's stage was still blank at the hand-over in every start (0.3 to 1 s more), and the hand-over
+  // waited for the page's first frame after the show. Without it the engine rasterises on the processor, still
+  // composites its layers and still runs WebGL, and the page is on its stage while its window is hidden.
+  if (!setup.accelerated_drawing || detail::wait_for_paint) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   return settings;
