@@ -39,6 +39,7 @@ struct NativeWindow {
   bool cover_due = false;
   // Its web process gone, it draws nothing until its page has painted again (Wayland).
   bool held = false;
+  unsigned hold_round = 0;
   // The page has painted: its next frame reaches the screen at the view's next draw. Each signal starts a
   // new round of waiting for that draw; the limit of an earlier round does not end a later one.
   bool frame_due = false;

@@ -133,8 +133,10 @@ void hold_last_frame(NativeWindow& native) {
   gdk_window_freeze_updates(gtk_widget_get_window(native.window));
   GtkBackend* backend = native.backend;
   const WindowId id = native.id;
-  backend->after(cover_limit_ms, [backend, id] {
-    if (NativeWindow* window = backend->find(id)) release_last_frame(*window);
+  // The limit is this hold's own: an earlier one's, released long ago, must not end it.
+  const unsigned round = ++native.hold_round;
+  backend->after(cover_limit_ms, [backend, id, round] {
+    if (NativeWindow* window = backend->find(id); window && window->hold_round == round) release_last_frame(*window);
   });
 }
 
