@@ -244,8 +244,8 @@ class PagesReachBeyondTheApp(unittest.TestCase):
 
 
 class AClickRightAfterTheHandOver(unittest.TestCase):
-    """At scale 2 main's page draws without the engine's GPU path, and main keeps the cover (its picture from before
-    the hand-over) above its live view for a while after it is on screen: a click then goes through to the page."""
+    """Main keeps its cover (its picture from before the hand-over) above its live view until the view has drawn the
+    page there, up to seconds on a busy machine: a click in that time goes through to the page."""
 
     def test_reaches_the_page_at_scale_2(self):
         folder = pathlib.Path(tempfile.mkdtemp(prefix="lumetra-e2e-first-click-"))
