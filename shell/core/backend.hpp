@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bridge/page_scripts.hpp"
 #include "core/policy/navigation_guard.hpp"
@@ -123,6 +124,10 @@ class BackendHost {
 
   // A later start of the program asked this one to come to the front, and ended.
   virtual void on_activation_requested() = 0;
+
+  // A later start of the program handed this one an address from outside (a lumetra: link the system
+  // started it with), and ended. `address` is the text as it arrived, not yet judged.
+  virtual void on_outside_address(std::string_view address) = 0;
 };
 
 // What a start finds when it claims the program for its user.
@@ -195,8 +200,14 @@ class Backend {
 
   // Before run() only: claims the program `identifier` for this user, before anything touches the per-user
   // browser data. The first start keeps the claim until it ends and hears later ones through
-  // BackendHost::on_activation_requested; a later start asks the first to come to the front.
-  virtual InstanceClaim claim_instance(const std::string&) { return InstanceClaim::first; }
+  // BackendHost::on_activation_requested and on_outside_address; a later start asks the first to come to the
+  // front or, when `address` is not empty, hands it that address (at most outside_address_limit bytes).
+  virtual InstanceClaim claim_instance(const std::string& /*identifier*/, const std::string& /*address*/) {
+    return InstanceClaim::first;
+  }
+
+  // Before run() only. The arguments the program was started with, past its own name, in UTF-8.
+  virtual std::vector<std::string> command_line() const { return {}; }
 
   // UI thread only. Hands `url` to the system's default handler for its kind: the browser, the mail program,
   // the dialler. The core hands over only what system_may_open() allows, and only on a person's click.

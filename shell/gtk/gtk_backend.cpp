@@ -34,7 +34,8 @@ GtkBackend::~GtkBackend() {
 void GtkBackend::run(detail::BackendHost& host, std::function<void()> on_ready) {
   host_ = &host;
   quit_signals_.watch([this] { host_->on_quit_requested(); });
-  instance_.listen([this] { host_->on_activation_requested(); });
+  instance_.listen([this] { host_->on_activation_requested(); },
+                   [this](const std::string& address) { host_->on_outside_address(address); });
   gtk_init(nullptr, nullptr);
   {
     std::lock_guard lock(post_mutex_);
@@ -81,8 +82,24 @@ void GtkBackend::quit() {
   if (in_loop_) gtk_main_quit();
 }
 
-detail::InstanceClaim GtkBackend::claim_instance(const std::string& identifier) {
-  return instance_.claim(identifier);
+detail::InstanceClaim GtkBackend::claim_instance(const std::string& identifier, const std::string& address) {
+  return instance_.claim(identifier, address);
+}
+
+// Linux keeps the arguments as given, NUL after each, where GTK's option parsing never took any of them.
+std::vector<std::string> GtkBackend::command_line() const {
+  std::vector<std::string> arguments;
+  gchar* contents = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents("/proc/self/cmdline", &contents, &size, nullptr)) return arguments;
+  std::string_view rest(contents, size);
+  for (bool first = true; !rest.empty(); first = false) {
+    const auto end = rest.find('\0');
+    if (!first) arguments.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  g_free(contents);
+  return arguments;
 }
 
 void GtkBackend::raise_window(WindowId id) {

@@ -35,7 +35,8 @@ class GtkBackend final : public detail::Backend {
   Result<void> load_url(WindowId id, const std::string& url) override;
   std::string current_url(WindowId id) const override;
   bool page_loading(WindowId id) const override;
-  detail::InstanceClaim claim_instance(const std::string& identifier) override;
+  detail::InstanceClaim claim_instance(const std::string& identifier, const std::string& address) override;
+  std::vector<std::string> command_line() const override;
   void raise_window(WindowId id) override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::linux_gtk; }

@@ -17,13 +17,18 @@
 #include <string_view>
 #include <thread>
 
+#include "core/policy/outside_address.hpp"
 #include "shell/log.hpp"
 
 namespace shell::gtk {
 
 namespace {
 
-constexpr std::string_view request = "activate\n";
+// A later start's one request: "activate\n", or "open <address>\n" for an address from outside, whose length
+// the program bounds. Anything else ends the connection without a word.
+constexpr std::string_view activate_request = "activate\n";
+constexpr std::string_view open_request = "open ";
+constexpr std::size_t longest_request = open_request.size() + outside_address_limit + 1;
 constexpr std::string_view reply = "ok\n";
 // How long a later start keeps trying to reach the first one (which may be between taking the lock and
 // listening, or ending), and how long either side waits for the other's few bytes.
@@ -63,8 +68,12 @@ bool same_user(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
 }
 
+std::string request_for(const std::string& outside_address) {
+  return outside_address.empty() ? std::string(activate_request) : std::string(open_request) + outside_address + "\n";
+}
+
 // A later start's side: whether the first start took the request.
-bool ask_to_activate(const std::string& socket_path) {
+bool ask_first_start(const std::string& socket_path, const std::string& request) {
   sockaddr_un address{};
   if (!fill_address(address, socket_path)) return false;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -90,7 +99,11 @@ SingleInstance::~SingleInstance() {
   if (lock_fd_ >= 0) close(lock_fd_);
 }
 
-detail::InstanceClaim SingleInstance::claim(const std::string& identifier) {
+detail::InstanceClaim SingleInstance::claim(const std::string& identifier, const std::string& outside_address) {
+  if (outside_address.size() > outside_address_limit) {
+    log_line("not handing over an address longer than " + std::to_string(outside_address_limit) + " bytes");
+    return claim(identifier, std::string{});
+  }
   if (identifier.empty() || identifier.front() == '.' || identifier.find('/') != std::string::npos) {
     log_line("not guarding against a second start: the identifier is no folder name");
     return detail::InstanceClaim::unguarded;
@@ -117,7 +130,7 @@ detail::InstanceClaim SingleInstance::claim(const std::string& identifier) {
       log_line("not guarding against a second start: cannot take its lock in " + folder + ": " + system_text());
       return detail::InstanceClaim::unguarded;
     }
-    if (ask_to_activate(socket_path_)) return detail::InstanceClaim::raised_running;
+    if (ask_first_start(socket_path_, request_for(outside_address))) return detail::InstanceClaim::raised_running;
     if (std::chrono::steady_clock::now() >= deadline) {
       log_line("the program is running already but did not answer; this start ends");
       return detail::InstanceClaim::running_silent;
@@ -139,9 +152,10 @@ detail::InstanceClaim SingleInstance::claim(const std::string& identifier) {
   return detail::InstanceClaim::first;
 }
 
-void SingleInstance::listen(std::function<void()> on_activate) {
+void SingleInstance::listen(std::function<void()> on_activate, std::function<void(std::string)> on_address) {
   if (listen_fd_ < 0) return;
   on_activate_ = std::move(on_activate);
+  on_address_ = std::move(on_address);
   listen_source_ = g_unix_fd_add(listen_fd_, G_IO_IN, &SingleInstance::on_listener_ready, this);
 }
 
@@ -183,17 +197,29 @@ void SingleInstance::drop(int fd) {
   connections_.erase(found);
 }
 
-// Reads what has come; anything but the exact request ends the connection without a word.
+// Reads what has come; anything but one whole request ends the connection without a word.
 bool SingleInstance::answer(Connection& connection) {
-  char buffer[16];
+  char buffer[512];
   const ssize_t size = read(connection.fd, buffer, sizeof(buffer));
   if (size < 0 && (errno == EAGAIN || errno == EINTR)) return true;
   if (size <= 0) return false;
   connection.received.append(buffer, static_cast<std::size_t>(size));
-  if (!request.starts_with(connection.received)) return false;
-  if (connection.received.size() < request.size()) return true;
-  (void)send(connection.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-  if (on_activate_) on_activate_();
+  const std::string_view received = connection.received;
+  const auto end = received.find('\n');
+  if (end == std::string_view::npos) {
+    const bool may_be_request = activate_request.starts_with(received) || open_request.starts_with(received) ||
+                                (received.starts_with(open_request) && received.size() < longest_request);
+    return may_be_request;
+  }
+  // One request per connection, and nothing after it.
+  if (end + 1 != received.size()) return false;
+  if (received == activate_request) {
+    (void)send(connection.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    if (on_activate_) on_activate_();
+  } else if (received.starts_with(open_request)) {
+    (void)send(connection.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    if (on_address_) on_address_(std::string(received.substr(open_request.size(), end - open_request.size())));
+  }
   return false;
 }
 

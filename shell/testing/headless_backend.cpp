@@ -229,6 +229,20 @@ void HeadlessBackend::later_start_asks_to_activate() {
   post([this] { host_->on_activation_requested(); });
 }
 
+void HeadlessBackend::later_start_hands_address(std::string address) {
+  post([this, address = std::move(address)] { host_->on_outside_address(address); });
+}
+
+detail::InstanceClaim HeadlessBackend::claim_instance(const std::string&, const std::string& address) {
+  if (!address.empty()) {
+    std::lock_guard lock(mutex_);
+    journal_.push_back("claim " + address);
+  }
+  // A start that hands over to another never runs its loop: nothing more to wait for.
+  if (claim_ != detail::InstanceClaim::first && claim_ != detail::InstanceClaim::unguarded) start_.set_value();
+  return claim_;
+}
+
 HeadlessRun::HeadlessRun(Builder&& builder, Context context, std::function<void(HeadlessBackend&)> prepare,
                          detail::PaintWaits paint_waits) {
   auto backend = std::make_unique<HeadlessBackend>();

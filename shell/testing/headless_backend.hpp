@@ -49,6 +49,10 @@ class HeadlessBackend final : public detail::Backend {
   // Journals "system <url>".
   Result<void> open_with_system(const std::string& url) override;
   std::string user_data_root() const override { return "/headless/data"; }
+  // What set_command_line() gave.
+  std::vector<std::string> command_line() const override { return command_line_; }
+  // Journals "claim <address>" when a start hands an address over; a first start unless a test said otherwise.
+  detail::InstanceClaim claim_instance(const std::string& identifier, const std::string& address) override;
   Platform platform() const override { return Platform::linux_gtk; }
 
   // Thread-safe views for tests.
@@ -85,6 +89,11 @@ class HeadlessBackend final : public detail::Backend {
   void system_asks_to_quit();
   // A later start of the program asks this one to come to the front.
   void later_start_asks_to_activate();
+  // A later start of the program hands this one an address from outside.
+  void later_start_hands_address(std::string address);
+  // Before the run: the arguments the program is started with, and whether another start already runs.
+  void set_command_line(std::vector<std::string> arguments) { command_line_ = std::move(arguments); }
+  void set_claim(detail::InstanceClaim claim) { claim_ = claim; }
 
  private:
   detail::BackendHost* host_ = nullptr;
@@ -96,6 +105,8 @@ class HeadlessBackend final : public detail::Backend {
   std::map<WindowId, WindowState> windows_;
   std::vector<std::string> journal_;
   std::optional<std::string> next_failure_;
+  std::vector<std::string> command_line_;
+  detail::InstanceClaim claim_ = detail::InstanceClaim::first;
   std::promise<void> start_;
   std::shared_future<void> started_ = start_.get_future().share();
 };

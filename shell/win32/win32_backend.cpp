@@ -126,7 +126,7 @@ void Win32Backend::quit() {
   PostQuitMessage(0);
 }
 
-detail::InstanceClaim Win32Backend::claim_instance(const std::string& identifier) {
+detail::InstanceClaim Win32Backend::claim_instance(const std::string& identifier, const std::string&) {
   return instance_.claim(identifier);
 }
 

@@ -36,7 +36,7 @@ class Win32Backend final : public detail::Backend {
   Result<void> load_url(WindowId id, const std::string& url) override;
   std::string current_url(WindowId id) const override;
   bool page_loading(WindowId id) const override;
-  detail::InstanceClaim claim_instance(const std::string& identifier) override;
+  detail::InstanceClaim claim_instance(const std::string& identifier, const std::string& address) override;
   void raise_window(WindowId id) override;
   Result<void> open_with_system(const std::string& url) override;
   std::string user_data_root() const override;

@@ -83,7 +83,9 @@ class PackageContents(unittest.TestCase):
         self.assertTrue(entry["Comment"])
         self.assertEqual(entry["Icon"], IDENTIFIER)
         self.assertIn("Education", entry["Categories"].split(";"))
-        self.assertEqual(entry["Exec"].split()[0], "lumetra")
+        # The handler of lumetra: addresses, which reach the program as its one argument.
+        self.assertEqual(entry["Exec"], "lumetra %u")
+        self.assertEqual(entry["MimeType"], "x-scheme-handler/lumetra;")
 
     def test_metainfo_is_valid_with_screenshot_and_release(self):
         metainfo = self.files[f"usr/share/metainfo/{IDENTIFIER}.metainfo.xml"].decode()

@@ -1,6 +1,7 @@
 """The Debian package installed into this machine as a person would install it (`dpkg -i`, then
 `apt-get install -f` should dependencies be missing), started from its desktop entry on a private display,
-and removed again. The machine is left as it was found: the package and any dependency installed for it are
+handed a lumetra: address by the desktop while it runs (the system's default handler of the scheme), and
+removed again. The machine is left as it was found: the package and any dependency installed for it are
 removed, and the user's web data stays where the program wrote it.
 
 Runs through tests/isolated, so the loopback stand-in of the remote application is the test's own."""
@@ -20,6 +21,7 @@ import unittest
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
+from harness.polling import poll  # noqa: E402
 from harness.remote import RemoteApp  # noqa: E402
 from harness.screen import capture_area  # noqa: E402
 from harness.x11 import Display  # noqa: E402
@@ -105,7 +107,8 @@ class InstalledPackage(unittest.TestCase):
     def run_installed_program(cls):
         cls.command = desktop_entry_command()
         cls.display = Display()
-        cls.remote = RemoteApp()
+        cls.requested = []
+        cls.remote = RemoteApp(routes=lambda handler: cls.requested.append(handler.path))
         os.environ["LUMETRA_BINARY"] = cls.command[0]
         import test_startup  # the hand-over, watched as the end-to-end tests watch it
 
@@ -132,6 +135,7 @@ class InstalledPackage(unittest.TestCase):
                                 shot_prefix="installed")
             cls.reports = cls.remote.wait_for_reports(seen + 1, 30)[seen:]
             time.sleep(1.5)  # local storage reaches the disk
+            cls.open_address_from_the_desktop(str(pathlib.Path(cls.home) / ".local/share"))
             cls.exit = cls.launch.close_main_and_wait() if cls.launch.main else (None, "")
             cls.output = cls.launch.program.output_so_far()
         finally:
@@ -139,6 +143,19 @@ class InstalledPackage(unittest.TestCase):
                 program.stop()
         cls.data = pathlib.Path(cls.home) / ".local/share" / IDENTIFIER
         cls.stored_before_removal = cls.stored_data()
+
+    @classmethod
+    def open_address_from_the_desktop(cls, data_home):
+        """The session's default handler of lumetra: addresses, as the desktop finds it (no settings of the
+        person's own), and what opening one does while the program runs."""
+        session = {**cls.display.env(), "HOME": cls.home, "XDG_DATA_HOME": data_home,
+                   "XDG_CONFIG_HOME": str(pathlib.Path(cls.home) / ".config"),
+                   "XDG_RUNTIME_DIR": os.path.join(data_home, "runtime"), "PATH": os.environ["PATH"]}
+        cls.default_handler = subprocess.run(["xdg-mime", "query", "default", "x-scheme-handler/lumetra"], env=session,
+                                             capture_output=True, text=True).stdout.strip()
+        cls.opened = subprocess.run(["gio", "open", "lumetra://assignments/7?from=mail"], env=session,
+                                    capture_output=True, text=True, timeout=60)
+        cls.address_reached = poll(lambda: "/assignments/7?from=mail" in cls.requested, 30)
 
     @classmethod
     def stored_data(cls):
@@ -184,6 +201,11 @@ class InstalledPackage(unittest.TestCase):
 
     def test_desktop_entry_starts_the_installed_program(self):
         self.assertEqual(self.command, ["/usr/bin/lumetra"])
+
+    def test_the_program_is_the_default_handler_of_lumetra_addresses_and_gets_them_while_it_runs(self):
+        self.assertEqual(self.default_handler, f"{IDENTIFIER}.desktop")
+        self.assertEqual(self.opened.returncode, 0, self.opened.stdout + self.opened.stderr)
+        self.assertTrue(self.address_reached, f"main never loaded the address; it asked for {self.requested}")
 
     def test_both_windows_and_the_handover_are_seen(self):
         self.assertIsNotNone(self.launch.loading, f"the loading window never appeared; the program wrote:\n{self.output}")

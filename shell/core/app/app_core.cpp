@@ -112,13 +112,22 @@ Result<void> AppCore::create_windows() {
     if (window.create) order.emplace_back(next++, &window);
   }
   std::stable_partition(order.begin(), order.end(), [](const auto& entry) { return entry.second->visible; });
+  const auto app_origins = remote_origins();
   for (const auto& [id, config] : order) {
     const WindowConfig& window = *config;
     WindowSetup setup = setup_for(window);
     setup.hold_first_load = one_on_screen && !window.visible;
+    WindowRecord record{window.label, window.visible, false, window.use_https_scheme, setup.start_url, {}, {}, {}};
+    // The window that frames the study app opens the page a lumetra: address asked for; it stays the window
+    // of its start address in every other way.
+    if (!outside_page_.empty() && !app_origins.empty() && window.url.kind == WindowUrl::Kind::external &&
+        window.url.value == app_origins.front()) {
+      record.first_load = std::exchange(outside_page_, {});
+      if (!setup.hold_first_load) setup.start_url = record.first_load;
+    }
     {
       std::lock_guard lock(windows_mutex_);
-      windows_[id] = WindowRecord{window.label, window.visible, false, window.use_https_scheme, setup.start_url, {}, {}};
+      windows_[id] = std::move(record);
     }
     if (auto created = backend_->create_window(id, setup); !created) {
       std::lock_guard lock(windows_mutex_);
@@ -137,11 +146,16 @@ Result<void> AppCore::create_windows() {
 
 void AppCore::release_held_loads() {
   for (const WindowId id : std::exchange(held_loads_, {})) {
-    const auto record = find_record(id);
-    if (!record) continue;
-    if (auto loaded = load_page(id, record->second); !loaded) {
-      log_line("loading window " + record->first + " failed: " + loaded.error().message);
+    std::string label;
+    std::string page;
+    {
+      std::lock_guard lock(windows_mutex_);
+      const auto record = windows_.find(id);
+      if (record == windows_.end()) continue;
+      label = record->second.label;
+      page = record->second.first_load.empty() ? record->second.start_url : record->second.first_load;
     }
+    if (auto loaded = load_page(id, page); !loaded) log_line("loading window " + label + " failed: " + loaded.error().message);
   }
 }
 

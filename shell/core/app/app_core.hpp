@@ -29,6 +29,9 @@ struct WindowRecord {
   bool use_https_scheme = false;
   // The address the window's web view loaded first; the bridge answers documents of its origin only.
   std::string start_url;
+  // The page the window's held first load opens instead of start_url: an address from outside, on the
+  // start address's origin.
+  std::string first_load;
   // A page the shell itself is loading into the window (a recovery page, a reload): its navigation is the
   // shell's own, allowed whatever document the window holds. Cleared once the navigation has been judged.
   std::string shell_load;
@@ -88,6 +91,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   const std::vector<PageScript>& page_scripts() const override { return page_scripts_; }
   void on_quit_requested() override;
   void on_activation_requested() override;
+  // Addresses from outside (outside_addresses.cpp).
+  void on_outside_address(std::string_view address) override;
 
   const std::string& bridge_key() const { return bridge_key_; }
   Backend& backend() { return *backend_; }
@@ -125,6 +130,15 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void on_page_signal(WindowId window, std::string_view document_url);
   // Whether this start goes on; when it does not, `status` is the process's exit status.
   bool claim_instance(int& status);
+
+  // Addresses from outside (outside_addresses.cpp). The lumetra: address this start was given, judged (a
+  // refusal is logged and leaves none).
+  std::optional<std::string> address_from_command_line() const;
+  // The page an address opens, or nothing (logged).
+  std::optional<std::string> judge_outside_address(std::string_view address) const;
+  // The window that frames the study app, while it exists.
+  std::optional<WindowId> app_window() const;
+  void open_in_app_window(const std::string& page);
 
   // Pop-ups (page_reach_host.cpp). The study app's origin ("scheme://host:port"), or empty.
   std::string app_origin() const;
@@ -171,6 +185,9 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   WindowId next_popup_ = 1u << 16;
   // The person's answers to permission questions, by origin, until the program ends. UI thread only.
   std::map<std::pair<std::string, PagePermission>, bool> permission_answers_;
+
+  // The page of the study app that this start was asked to open (a lumetra: address), or empty.
+  std::string outside_page_;
 
   std::atomic<std::thread::id> ui_thread_{};
   std::atomic<bool> loop_running_{false};

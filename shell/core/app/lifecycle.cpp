@@ -17,10 +17,14 @@ constexpr int silent_instance_status = 1;
 
 // Two starts must never share the per-user browser data: the engine of each would write the same files.
 // A later start hands over to the first one and ends.
+// A start with a lumetra: address hands it to the first start, which judges it again: the channel is open
+// to every program of the user.
 bool AppCore::claim_instance(int& status) {
-  switch (backend_->claim_instance(context_.config.identity.identifier)) {
+  const auto address = address_from_command_line();
+  switch (backend_->claim_instance(context_.config.identity.identifier, address.value_or(std::string{}))) {
     case InstanceClaim::first:
     case InstanceClaim::unguarded:
+      if (address) outside_page_ = judge_outside_address(*address).value_or(std::string{});
       return true;
     case InstanceClaim::raised_running:
       status = 0;

@@ -70,6 +70,22 @@ std::string recovery_page_url(std::string_view local_origin, RecoveryReason reas
          "&to=" + percent_encode(return_to);
 }
 
+std::optional<RecoveryReason> shown_recovery_reason(std::string_view url, std::string_view local_origin) {
+  const std::string page = std::string(local_origin) + "/" + std::string(recovery_page);
+  if (!url.starts_with(page) || (url.size() > page.size() && url[page.size()] != '?')) return std::nullopt;
+  for (const auto reason : {RecoveryReason::offline, RecoveryReason::refused, RecoveryReason::certificate,
+                            RecoveryReason::timed_out, RecoveryReason::unreachable, RecoveryReason::crashed}) {
+    const std::string parameter = "reason=" + std::string(reason_name(reason));
+    const auto at = url.find(parameter);
+    const auto end = at + parameter.size();
+    if (at != std::string_view::npos && (url[at - 1] == '?' || url[at - 1] == '&') &&
+        (end == url.size() || url[end] == '&' || url[end] == '#')) {
+      return reason;
+    }
+  }
+  return RecoveryReason::unreachable;
+}
+
 bool return_address_allowed(std::string_view request_url, std::string_view local_origin,
                             const std::vector<std::string>& remote_origins) {
   const auto query_at = request_url.find('?');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ std::string_view describe(LoadFailure why);
 
 // The page's address at `local_origin`, returning to `return_to`.
 std::string recovery_page_url(std::string_view local_origin, RecoveryReason reason, std::string_view return_to);
+
+// The reason the recovery page at `url` gives, when `url` is the recovery page at `local_origin`.
+std::optional<RecoveryReason> shown_recovery_reason(std::string_view url, std::string_view local_origin);
 
 // Whether a request of a stored page may be answered: a page that carries a "to" parameter navigates to
 // it, so "to" must be an http(s) address of one of `remote_origins` (the addresses of the configured

@@ -8,7 +8,7 @@ import time
 
 
 class Program:
-    def __init__(self, binary, display, data_home, sanitizer_options="", environment=None):
+    def __init__(self, binary, display, data_home, sanitizer_options="", environment=None, arguments=()):
         env = {**display.env(), **(environment or {})}
         # Only the data folder is the test's own: a fresh cache folder would make Mesa compile the
         # engine's shaders from scratch on every start, which can hold the first paint for seconds.
@@ -26,7 +26,7 @@ class Program:
         # Output goes to a file: an unread pipe fills up and blocks whoever writes to it, the engine's
         # helper processes included.
         self.output = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen([binary], env=env, cwd=self.folder, stdout=self.output,
+        self.process = subprocess.Popen([binary, *arguments], env=env, cwd=self.folder, stdout=self.output,
                                         stderr=subprocess.STDOUT, text=True)
         self.started = time.monotonic()
 

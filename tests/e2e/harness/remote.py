@@ -1,7 +1,8 @@
 """The stand-in for the remote study application: a loopback HTTP server that serves tests/e2e/remote/
 (or another fixture folder) and collects the reports its page posts to /report. A page that waits for the
 test polls /flag/<name>, which answers 204 once the test has raised that flag and 404 until then. Web fonts are served under
-/fonts/ from Debian's DejaVu fonts, so that no fixture has to carry a font file."""
+/fonts/ from Debian's DejaVu fonts, so that no fixture has to carry a font file. A test may answer some GET requests
+itself (`routes`: a callable given the handler, which returns whether it answered)."""
 
 import json
 import pathlib
@@ -16,7 +17,7 @@ PORT = 47810
 
 
 class RemoteApp:
-    def __init__(self, port=PORT, directory=REMOTE_DIR):
+    def __init__(self, port=PORT, directory=REMOTE_DIR, routes=None):
         self.reports = []
         self.flags = set()
         self.changed = threading.Condition()
@@ -32,6 +33,8 @@ class RemoteApp:
                 return super().translate_path(path)
 
             def do_GET(self):
+                if routes and routes(self):
+                    return
                 if not self.path.startswith("/flag/"):
                     return super().do_GET()
                 self.send_response(204 if self.path[len("/flag/"):] in app.flags else 404)

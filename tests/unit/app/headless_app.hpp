@@ -36,12 +36,14 @@ inline shell::detail::PaintWaits waits_for_signals() {
 
 class HeadlessApp {
  public:
+  // `prepare` sees the backend before the loop starts (a command line, another start that runs).
   explicit HeadlessApp(shell::Context context = two_window_context(),
-                       shell::detail::PaintWaits paint_waits = waits_for_signals()) {
+                       shell::detail::PaintWaits paint_waits = waits_for_signals(),
+                       std::function<void(shell::testing::HeadlessBackend&)> prepare = {}) {
     shell::Builder builder;
     (void)builder.manage<SharedSetupState>();
     builder.on_command(dispatch_command);
-    run_ = std::make_unique<shell::testing::HeadlessRun>(std::move(builder), std::move(context), nullptr,
+    run_ = std::make_unique<shell::testing::HeadlessRun>(std::move(builder), std::move(context), std::move(prepare),
                                                          paint_waits);
   }
 
