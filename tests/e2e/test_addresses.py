@@ -171,6 +171,7 @@ class AddressesFromOutside(unittest.TestCase):
         cls.first = cls.start("lumetra://assignments/42")
         cls.first_report = cls.next_report(seen, 90)
         cls.handed_over = poll(lambda: not cls.display.window(LOADING) and cls.display.mapped_id(MAIN), 90)
+        cls.first_exit = None
         if not cls.handed_over:
             return
         time.sleep(1)  # main settles where it stays
@@ -248,7 +249,7 @@ class AddressesFromOutside(unittest.TestCase):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def test_a_first_start_opens_its_address_in_main_and_hands_over(self):
-        self.assertEqual((self.first_report or {}).get("where"), "/assignments/42", self.first.output_so_far())
+        self.assertEqual((self.first_report or {}).get("where"), "/assignments/42", (self.first_exit or (0, ""))[1])
         self.assertTrue(self.handed_over, "the hand-over never came")
 
     def test_a_later_start_hands_its_address_over_and_ends_with_0(self):
