@@ -30,6 +30,8 @@ file(RELATIVE_PATH program ${source_folder} ${PROGRAM})
 # The installed-programs list shows the size in KiB, rounded up as Windows rounds it.
 file(SIZE ${PROGRAM} program_bytes)
 math(EXPR program_kib "(${program_bytes} + 1023) / 1024")
+# wixl ends with status 0 even where it could not write the package: only a package that is there counts.
+file(REMOVE ${OUTPUT})
 execute_process(
   COMMAND ${WIXL} --arch x64 --output ${OUTPUT}
           -D ProductName=${NAME} -D ProductVersion=${VERSION} -D ProductCode=${product_code}
@@ -37,7 +39,7 @@ execute_process(
           -D Program=${program} -D SizeKiB=${program_kib}
           ${SOURCE}
   RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
+if(NOT status EQUAL 0 OR NOT EXISTS ${OUTPUT})
   file(REMOVE ${OUTPUT})
-  message(FATAL_ERROR "MakeWindowsInstaller: wixl failed (${status})")
+  message(FATAL_ERROR "MakeWindowsInstaller: wixl did not make ${OUTPUT} (status ${status})")
 endif()

@@ -90,6 +90,10 @@ def registry_entries(prefix):
     return entries
 
 
+def contents(path):
+    return path.read_bytes() if path.exists() else b""
+
+
 def not_wines_fonts(entries):
     return {entry for entry in entries if not entry[1].startswith(WINE_FONT_KEYS)}
 
@@ -161,6 +165,7 @@ class Prefix:
 def make_package(command, version, program, output):
     """The build's own command with another version and program."""
     *head, run_script, script = command
+    output.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run([*head, f"-DVERSION={version}", f"-DPROGRAM={program}", f"-DOUTPUT={output}", run_script,
                     script], check=True)
     return output
@@ -229,6 +234,8 @@ class Deployment:
         self.install_status, self.install_ms = prefix.msiexec("/i", fake.windows_path(package), "/qn")
         print(f"silent install: {self.install_ms} ms, status {self.install_status}")
         self.installed = prefix.snapshot()
+        self.installed_exe = contents(prefix.unix(INSTALLED_EXE))
+        self.shortcut = contents(prefix.unix(COMMON_SHORTCUT))
         self.entries = prefix.entries_named(NAME)
         self.scheme = {key.replace("HKEY_LOCAL_MACHINE", "HKLM", 1): values
                        for key, values in prefix.tree(SCHEME_KEY).items() if values}
@@ -243,13 +250,13 @@ class Deployment:
         self.upgrade_status, self.upgrade_ms = prefix.msiexec("/i", fake.windows_path(self.newer_package), "/qn")
         print(f"upgrade: {self.upgrade_ms} ms, status {self.upgrade_status}")
         self.upgraded_entries = prefix.entries_named(NAME)
-        self.upgraded_exe = prefix.unix(INSTALLED_EXE).read_bytes()
+        self.upgraded_exe = contents(prefix.unix(INSTALLED_EXE))
         self.upgraded_files = sorted(os.listdir(prefix.unix(INSTALLED)))
         self.upgraded_scheme = prefix.values(SCHEME_KEY + r"\shell\open\command")
 
         self.refusal_status, _ = prefix.msiexec("/i", fake.windows_path(package), "/qn")
         self.refused_entries = prefix.entries_named(NAME)
-        self.refused_exe = prefix.unix(INSTALLED_EXE).read_bytes()
+        self.refused_exe = contents(prefix.unix(INSTALLED_EXE))
         prefix.settle()
         self.refusal_title, self.refusal_seen_status = the_refusal_as_seen(prefix, package, artifacts)
 
@@ -257,6 +264,7 @@ class Deployment:
         self.removed = prefix.snapshot()
         self.removed_entries = prefix.entries_named(NAME)
         self.removed_scheme = prefix.values(SCHEME_KEY)
+        self.installer_cache = sorted(os.listdir(prefix.unix(r"C:\windows\Installer")))
         left_files, left_keys = self.left_behind()
         print(f"silent uninstall: {self.uninstall_ms} ms, status {self.uninstall_status}; left behind: "
               f"{len(left_files)} files, {len(left_keys)} registry keys or values")
@@ -351,19 +359,17 @@ class SilentInstall(unittest.TestCase):
         self.assertEqual(DEPLOYMENT.install_status, 0)
 
     def test_program_and_shortcut_are_in_the_machine_wide_places_and_nothing_in_the_users(self):
-        prefix = DEPLOYMENT.prefix
         new = sorted(DEPLOYMENT.installed[0] - DEPLOYMENT.before[0])
         self.assertIn("Program Files/Lumetra/Lumetra.exe", new)
-        self.assertEqual(prefix.unix(INSTALLED_EXE).read_bytes(), DEPLOYMENT.built.read_bytes())
+        self.assertEqual(DEPLOYMENT.installed_exe, DEPLOYMENT.built.read_bytes())
         self.assertIn("ProgramData/Microsoft/Windows/Start Menu/Programs/Lumetra.lnk", new)
         self.assertEqual([path for path in new if path.startswith("users/")], [])
         new_keys = not_wines_fonts(DEPLOYMENT.installed[1] - DEPLOYMENT.before[1])
         self.assertEqual({entry for entry in new_keys if entry[0] == "user.reg"}, set(), "nothing per user")
 
     def test_shortcut_starts_the_installed_program(self):
-        shortcut = DEPLOYMENT.prefix.unix(COMMON_SHORTCUT)
-        # The target, as the shell link keeps it: in the local code page and again in UTF-16.
-        self.assertIn(INSTALLED_EXE.encode("ascii"), shortcut.read_bytes() if shortcut.exists() else b"")
+        # The target, as the shell link keeps it in the local code page.
+        self.assertIn(INSTALLED_EXE.encode("ascii"), DEPLOYMENT.shortcut)
 
     def test_installed_programs_list_has_one_entry_with_name_publisher_version_icon_and_size(self):
         entries = DEPLOYMENT.entries
@@ -427,7 +433,7 @@ class SilentUninstall(unittest.TestCase):
         left_files, left_keys = DEPLOYMENT.left_behind()
         self.assertEqual(sorted(left_files), [])
         self.assertEqual(sorted(left_keys, key=str), [])
-        self.assertEqual(os.listdir(DEPLOYMENT.prefix.unix(r"C:\windows\Installer")), [])
+        self.assertEqual(DEPLOYMENT.installer_cache, [], "Windows Installer's copies of the packages")
 
     def test_leaves_the_users_browser_data(self):
         self.assertEqual((DEPLOYMENT.browser_data / "EBWebView" / "Default" / "Preferences").read_text(), "kept")
