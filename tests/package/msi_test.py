@@ -74,8 +74,8 @@ def msi_properties(package):
 
 
 def registry_entries(prefix):
-    """Every key and every value name of the prefix's machine and user registry, as (key, name) pairs with
-    name None for the key itself. Read from the files Wine saves when its server ends."""
+    """Every key and every value name of the prefix's machine and user registry, as (hive file, key, name)
+    with name None for the key itself. Read from the files Wine saves when its server ends."""
     entries = set()
     for hive in ("system.reg", "user.reg"):
         key = None
@@ -264,7 +264,8 @@ class Deployment:
         self.removed = prefix.snapshot()
         self.removed_entries = prefix.entries_named(NAME)
         self.removed_scheme = prefix.values(SCHEME_KEY)
-        self.installer_cache = sorted(os.listdir(prefix.unix(r"C:\windows\Installer")))
+        cache = prefix.unix(r"C:\windows\Installer")
+        self.installer_cache = sorted(os.listdir(cache)) if cache.exists() else []
         left_files, left_keys = self.left_behind()
         print(f"silent uninstall: {self.uninstall_ms} ms, status {self.uninstall_status}; left behind: "
               f"{len(left_files)} files, {len(left_keys)} registry keys or values")
