@@ -1,6 +1,7 @@
 # What people install: a Debian package (CPack's DEB generator) from a Linux build, and a Windows setup
-# (makensis) next to Lumetra.exe from the cross build. The product's name, version and identifier come from
-# config/app.json, so that the program and its installers never disagree.
+# (makensis) and Windows Installer package (wixl) next to Lumetra.exe from the cross build. The product's
+# name, version and identifier come from config/app.json, so that the program and its installers never
+# disagree.
 include_guard(GLOBAL)
 
 file(READ ${PROJECT_SOURCE_DIR}/config/app.json lumetra_app_json)
