@@ -1,7 +1,8 @@
 """What a screen reader finds over AT-SPI, before and after the hand-over: while the loading window is on
 screen, main's page (which loads and renders off screen meanwhile) is nowhere in the program's tree, and no
 frame is nameless; once main is on screen, its page is there under main's title. The test owns its display and
-its session bus, and so the accessibility bus started through it."""
+its session bus, and so the accessibility bus started through it. It runs on each display server: the tree is
+the toolkit's, and the same on both."""
 
 import os
 import shutil
@@ -13,6 +14,7 @@ from harness.polling import poll
 from harness.program import Program
 from harness.remote import REMOTE_DIR, RemoteApp
 from harness.session_bus import SessionBus
+from harness.wayland import Compositor
 from harness.x11 import Display
 
 BINARY = os.environ["LUMETRA_BINARY"]
@@ -31,11 +33,13 @@ def main_frame(tree):
                  if frame["role"] == "frame" and frame["name"] == MAIN), None)
 
 
-class AScreenReaderFindsMainsPageOnlyInMain(unittest.TestCase):
+class ScreenReader:
+    """Run on each display server by the classes at the end of the file."""
+
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="lumetra-e2e-accessibility-")
-        cls.display = Display()
+        cls.display = cls.Display()
         cls.bus = SessionBus(cls.display)
         cls.remote = RemoteApp(directory=READER_DIR)
         cls.reader_env = {**cls.display.env(), **cls.bus.env()}
@@ -113,6 +117,14 @@ class AScreenReaderFindsMainsPageOnlyInMain(unittest.TestCase):
         self.assertTrue(self.alive, "the program ended while its tree was read")
         status, output = self.exit
         self.assertEqual(status, 0, output)
+
+
+class ScreenReaderOnX11(ScreenReader, unittest.TestCase):
+    Display = Display
+
+
+class ScreenReaderOnWayland(ScreenReader, unittest.TestCase):
+    Display = Compositor
 
 
 if __name__ == "__main__":
