@@ -47,9 +47,10 @@ struct NavigationAsk {
 
 // What becomes of a page's request for a new window. For Reach::popup the backend makes, at once, a window of
 // the program with the id `popup`: the engine's own new view, related to the opener's (so that window.opener
-// and postMessage work both ways, and it shares the opener's session), without the shell's page scripts,
-// owned by the opener and closed with it. Its navigations, its close and its end reach the core under that id
-// like any window's. For every other answer the backend makes no window.
+// and postMessage work both ways, and it shares the opener's session), without the bridge (WebKitGTK gives it
+// the opener's page scripts, which post nothing there), owned by the opener and closed with it. Its
+// navigations, its close and its end reach the core under that id like any window's. For every other answer
+// the backend makes no window.
 struct NewWindowAnswer {
   Reach reach = Reach::refused;
   WindowId popup = 0;

@@ -45,6 +45,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   native->committed_url = uri ? uri : "";
 }
 
+// The bridge's end posts nothing until the shell has said that its document is a window's own (bridge.js):
+// WebKit runs a window's page scripts in the pop-ups it opens too, and sends what they post to the window's
+// own handler. Said for every document that one of the program's own windows commits to, never a pop-up's.
+void on_own_document(WebKitWebView* view, WebKitLoadEvent event, gpointer) noexcept {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  webkit_web_view_evaluate_javascript(view, "window.lumetraOwnDocument = true; window.lumetraOwnWindow?.();", -1,
+                                      shell_world, nullptr, nullptr, nullptr, nullptr);
+}
+
 // A message is its JSON text. Only the bridge's end in the shell's script world can post one (see
 // `shell_world`), and it posts nothing over its bounds; the core drops whatever does not carry the key.
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -225,6 +234,7 @@ Result<void> build_native_window(NativeWindow& native, WebKitWebContext* context
   g_signal_connect(native.window, "delete-event", G_CALLBACK(on_delete), &native);
   follow_window(native);
   g_signal_connect_after(view, "draw", G_CALLBACK(on_view_drawn), &native);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_own_document), nullptr);
   g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::lumetra",
                    G_CALLBACK(on_script_message), &native);
   report_view_failures(native);

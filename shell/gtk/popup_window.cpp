@@ -80,8 +80,9 @@ NativeWindow* make_popup(NativeWindow& opener, WindowId id, WebKitWebView* view)
 GtkWidget* open_popup(NativeWindow& opener, WindowId id) {
   WebKitSettings* settings = popup_settings(opener.view);
   // Related to the opener's view: the same web process and session. WebKit gives it the opener's page scripts
-  // whatever content manager it is given; they keep the bridge out of a window that has an opener
-  // (scoped_to_window).
+  // and message handler whatever content manager it is given; they keep the bridge out of a window that has an
+  // opener (scoped_to_window), and post nothing from one that has none, as the shell never says its documents
+  // are a window's own (on_own_document in native_window.cpp).
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view, "settings", settings, nullptr));
   g_object_unref(settings);
   NativeWindow* native = make_popup(opener, id, view);

@@ -158,6 +158,10 @@ void build_content(NativeWindow& native) {
 
 void stage_content(NativeWindow& native, int width, int height) {
   native.stage = gtk_offscreen_window_new();
+  // The stage is no window of the person's: a screen reader found the page there, in a nameless frame that is
+  // nowhere on screen. The toolkit leaves a window of this role out of the application's accessibility tree;
+  // the page joins the tree under its window's title once the view has moved in.
+  atk_object_set_role(gtk_widget_get_accessible(native.stage), ATK_ROLE_REDUNDANT_OBJECT);
   gtk_window_set_default_size(GTK_WINDOW(native.stage), width, height);
   gtk_container_add(GTK_CONTAINER(native.stage), GTK_WIDGET(native.view));
   g_signal_connect(native.stage, "damage-event", G_CALLBACK(on_stage_damage), &native);

@@ -14,7 +14,7 @@ import time
 import unittest
 
 from harness.polling import poll
-from harness.program import Program
+from harness.program import Program, run_after_handover
 from harness.remote import REMOTE_DIR, RemoteApp
 from harness.screen import capture_area
 from harness.x11 import SCREEN_HEIGHT, SCREEN_WIDTH, Display, TopLevel
@@ -63,17 +63,8 @@ class PagesReachBeyondTheApp(unittest.TestCase):
         cls.remote = RemoteApp(directory=REACH_DIR)
         cls.other_site = RemoteApp(port=47811, directory=REACH_DIR)
         cls.program = Program(BINARY, cls.display, str(cls.folder / "data"), environment=environment)
-        try:
-            cls.main = poll(lambda: not cls.display.window(LOADING) and cls.display.mapped_id(MAIN)
-                            and cls.display.window(MAIN), 90)
-            if cls.main:
-                cls.act()
-            cls.alive = cls.program.process.poll() is None
-            if cls.main:
-                cls.display.request_close(cls.main.window_id)
-            cls.exit = cls.program.wait(30)
-        finally:
-            cls.program.stop()
+        cls.main = None  # act() keeps it, once it has settled
+        cls.alive, cls.exit = run_after_handover(cls.program, cls.display, cls.act, MAIN, LOADING)
 
     @classmethod
     def act(cls):

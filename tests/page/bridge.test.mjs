@@ -36,8 +36,10 @@ after(async () => {
 // Runs in the shell's world before the bridge: WebKit's message handler, recording every text the bridge
 // posts and every message in them (as the shell reads them; text that is no JSON gets no answer). Calls
 // are answered a moment later with the text of their payload's `n`, as the shell answers, with the call's
-// id; the handler counts the calls it holds.
+// id; the handler counts the calls it holds. The document is a window's own, as the shell says of its windows'
+// documents (a pop-up's it never does).
 function standInHandler() {
+  window.lumetraOwnDocument = true;
   window.__texts = [];
   window.__posted = [];
   window.__held = 0;
@@ -87,7 +89,7 @@ const nestedHelper = `function nested(levels) {
   return value;
 }`;
 
-async function open(script = '', { drivenVisibility = false } = {}) {
+async function open(script = '', { drivenVisibility = false, popUp = false } = {}) {
   const context = await browser.newContext();
   const body = `<!DOCTYPE html><html><body><p>page</p><script>${nestedHelper}\n${script}</script></body></html>`;
   await context.route('**/*', (route) =>
@@ -98,6 +100,7 @@ async function open(script = '', { drivenVisibility = false } = {}) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Page.enable');
   const standIns = [standInHandler, ...(drivenVisibility ? [standInVisibility] : [])].map((f) => `(${f})();`);
+  if (popUp) standIns.push('delete window.lumetraOwnDocument;');
   for (const source of [...standIns, shellScript]) {
     await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source, worldName: shellWorld });
   }
@@ -119,7 +122,7 @@ async function open(script = '', { drivenVisibility = false } = {}) {
   const signals = async () => (await posted()).filter((m) => 'signal' in m && !('cmd' in m));
   const calls = async () => (await posted()).filter((m) => 'cmd' in m);
   const texts = () => inShellWorld('window.__texts');
-  return { context, page, inShellWorld, signals, calls, texts };
+  return { context, page, inShellWorld, posted, signals, calls, texts };
 }
 
 // `check` with a page open on `script`, closed afterwards whatever happens.
@@ -164,6 +167,18 @@ test('asked again while the move has the document hidden, a page signals once it
       assert.deepEqual(await signals(), [{ key, signal: 'painted' }, { key, signal: 'painted' }]);
     }, { drivenVisibility: true }));
   }
+});
+
+test("a document the shell has not called its window's own posts nothing until it does, and then all in order", async () => {
+  // WebKit runs a window's scripts in its pop-ups too and hands what they post to the window's handler.
+  const script = "window.__answers = Promise.all([1, 2, 3].map((n) => window.lumetra.core.invoke('greet', { n })));";
+  await withPage(script, async ({ page, inShellWorld, posted }) => {
+    assert.deepEqual(await posted(), []);
+    assert.equal(await page.evaluate(() => typeof window.lumetraOwnWindow), 'undefined');
+    await inShellWorld('window.lumetraOwnDocument = true; window.lumetraOwnWindow()');
+    assert.deepEqual(await page.evaluate(() => window.__answers), [1, 2, 3]);
+    assert.deepEqual((await posted()).map((m) => m.signal ?? m.payload.n), [1, 2, 3, 'painted']);
+  }, { popUp: true });
 });
 
 test('a page cannot make the bridge send another "painted" signal', async (t) => {

@@ -12,15 +12,49 @@
     const handler = window.webkit.messageHandlers.lumetra;
     const post = handler.postMessage.bind(handler);
     const encode = JSON.stringify;
+    // WebKit gives a pop-up (its view related to its opener's) the opener's scripts and message handler, so
+    // this runs in a pop-up too, and what it posted there would reach the shell as the opener's. Nothing goes
+    // out until the shell has said that the document is one of its own windows': for each document that one
+    // of them commits to, it sets lumetraOwnDocument and calls lumetraOwnWindow in this world, which only it
+    // reaches, and never in a pop-up. Whichever comes first, this script or the shell's word, messages wait
+    // for both, in order.
+    let own = window.lumetraOwnDocument === true;
+    const waiting = [];
+    Object.defineProperty(window, "lumetraOwnWindow", {
+      value: () => {
+        if (own) {
+          return;
+        }
+        own = true;
+        for (const send of waiting) {
+          send();
+        }
+        waiting.length = 0;
+      },
+    });
+    function postOwn(message) {
+      if (own) {
+        return post(message);
+      }
+      return new Promise((settle, fail) => {
+        waiting.push(() => {
+          try {
+            post(message).then(settle, fail);
+          } catch (error) {
+            fail(error);
+          }
+        });
+      });
+    }
     // Both ways a message is its JSON text, which the engine carries as one string: an object would be
     // taken apart into the UI process's script engine and put back together into text there, and its
     // answer the other way round. WebKit hands the answer's text back as the value of postMessage's
     // promise; a call that the shell drops comes back as undefined.
     return {
       wrap: encode,
-      call: post,
+      call: postOwn,
       notify: (message) => {
-        post(encode(message)).catch(() => {});
+        postOwn(encode(message)).catch(() => {});
       },
     };
   }

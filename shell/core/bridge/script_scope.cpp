@@ -10,8 +10,10 @@ std::string scoped_to_window(std::string_view script, Platform platform, std::st
   Json origins = Json::array({local_origin(platform, false)});
   if (platform == Platform::windows) origins.push_back(local_origin(platform, true));
   if (auto own = origin_of(start_url); !own.empty()) origins.push_back(std::move(own));
-  // A window that a page opened (a pop-up) never has the bridge, whatever its origin: an engine that gives it its
-  // opener's scripts (WebKitGTK gives a related view its opener's) must not give it the shell's commands.
+  // A window that a page opened (a pop-up) and can still reach gets no bridge, whatever its origin: WebKitGTK
+  // gives a related view its opener's scripts. One that cannot reach its opener any more (opened with
+  // "noopener", or let go of it) looks like a window of the program from here; there the bridge's end posts
+  // nothing, as the shell never says the document is its window's own (bridge.js).
   std::string scoped = "if (" + origins.dump() +
                        ".indexOf(location.protocol + \"//\" + location.host) !== -1 && window.opener === null) {\n";
   scoped += script;

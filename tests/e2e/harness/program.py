@@ -6,6 +6,8 @@ import subprocess
 import tempfile
 import time
 
+from harness.polling import poll
+
 
 class Program:
     def __init__(self, binary, display, data_home, sanitizer_options="", environment=None, arguments=()):
@@ -51,3 +53,20 @@ class Program:
             self.process.wait()
         self.output.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def run_after_handover(program, display, act, main_title, loading_title, timeout=90):
+    """Waits for the window `main_title` on screen once the loading window has gone, runs act() if it came, then
+    closes it as its close box would and waits for the program to end, which is stopped whatever happens.
+    Returns whether the program was still running then, and its exit (status, output)."""
+    try:
+        main = poll(lambda: not display.window(loading_title) and display.mapped_id(main_title)
+                    and display.window(main_title), timeout)
+        if main:
+            act()
+        alive = program.process.poll() is None
+        if main:
+            display.request_close(main.window_id)
+        return alive, program.wait(30)
+    finally:
+        program.stop()

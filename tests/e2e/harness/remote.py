@@ -1,6 +1,8 @@
 """The stand-in for the remote study application: a loopback HTTP server that serves tests/e2e/remote/
 (or another fixture folder) and collects the reports its page posts to /report. A page that waits for the
-test polls /flag/<name>, which answers 204 once the test has raised that flag and 404 until then. Web fonts are served under
+test polls /flag/<name>, which answers 204 once the test has raised that flag and 404 until then; a page that
+must not get past a point before the test says so loads /hold/<name>, which answers (204) only once the flag
+is raised, or after a minute. Web fonts are served under
 /fonts/ from Debian's DejaVu fonts, so that no fixture has to carry a font file. A test may answer some GET requests
 itself (`routes`: a callable given the handler, which returns whether it answered)."""
 
@@ -14,6 +16,9 @@ REMOTE_DIR = pathlib.Path(__file__).resolve().parent.parent / "remote"
 HEAVY_DIR = REMOTE_DIR.parent / "remote_spa"
 FONTS_DIR = pathlib.Path("/usr/share/fonts/truetype/dejavu")
 PORT = 47810
+# How long /hold/<name> holds a request at most: a test that never raises the flag must not keep a page
+# loading, and the server's thread, for ever.
+HOLD_LIMIT = 60
 
 
 class RemoteApp:
@@ -35,6 +40,14 @@ class RemoteApp:
             def do_GET(self):
                 if routes and routes(self):
                     return
+                if self.path.startswith("/hold/"):
+                    # A script the parser waits for: the document stays loading until the flag is up.
+                    with app.changed:
+                        app.changed.wait_for(lambda: self.path[len("/hold/"):] in app.flags, HOLD_LIMIT)
+                    self.send_response(204)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return None
                 if not self.path.startswith("/flag/"):
                     return super().do_GET()
                 self.send_response(204 if self.path[len("/flag/"):] in app.flags else 404)
@@ -67,7 +80,9 @@ class RemoteApp:
             return list(self.reports)
 
     def raise_flag(self, name):
-        self.flags.add(name)
+        with self.changed:
+            self.flags.add(name)
+            self.changed.notify_all()
 
     def close(self):
         self.server.shutdown()
