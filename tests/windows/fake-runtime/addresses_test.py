@@ -5,13 +5,15 @@ usage: addresses_test.py <Lumetra.exe> <EmbeddedBrowserWebView.dll> <session_mes
                          <remote address> <artifacts dir>
 
 A first start with an address opens that page of the study app in main. Later starts while it runs hand
-their address over (WM_COPYDATA) and end with status 0, and main opens it; a later start with a refused
+their address over (WM_COPYDATA) and end with status 0, and main opens it and comes to the front, before
+another program's window; a later start with a refused
 address only brings the first to the front. Data that other programs send the first's window straight away
 is taken only in the form of a hand-over, and its address is judged again. The main window's navigations,
 from the fake's log, show what each changed: the last hand-over comes after all the others, so that once
 main has opened it, everything before it has been answered.
 """
 
+import subprocess
 import sys
 import time
 import unittest
@@ -19,7 +21,7 @@ import urllib.parse
 from pathlib import Path
 
 import fake_runtime_test as fake
-from lifecycle_test import MAIN, WAIT_S, Start, tool
+from lifecycle_test import COVER, MAIN, WAIT_S, Cover, Start, poll, tool
 
 TAG = "0x4C756D41"  # the hand-over's dwData
 HEARD = "0x4c756d"  # what a window answers a request it took
@@ -48,6 +50,9 @@ def run(exe, dll, messages, prefix, remote, artifacts):
     last = origin + "/assignments/44"
     starts = []
     with fake.virtual_display() as display, fake.installed_fake_runtime(prefix, display, dll):
+        def foreground():
+            return tool(messages, prefix, display, "foreground")[1]
+
         def later_start(name, address):
             start = Start(exe, prefix, display, artifacts, name, address)
             starts.append(start)
@@ -57,8 +62,13 @@ def run(exe, dll, messages, prefix, remote, artifacts):
             first = Start(exe, prefix, display, artifacts, "first", "lumetra://assignments/42")
             starts.append(first)
             RESULTS["handed_over"] = first.until("hand_over_seen")
-            RESULTS["later"] = {name: later_start(name, address)
-                                for name, address in [("wide", WIDE), ("refused", REFUSED)]}
+            cover = subprocess.Popen(["wine", str(messages), "cover", "60"], env=fake.wine_environment(prefix, display),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            starts.append(Cover(cover))
+            RESULTS["cover_in_front"] = poll(lambda: foreground() == COVER, 30)
+            RESULTS["later"] = {"wide": later_start("wide", WIDE)}
+            RESULTS["main_in_front"] = poll(lambda: foreground() == MAIN, 10)
+            RESULTS["later"]["refused"] = later_start("refused", REFUSED)
             RESULTS["sent"] = {name: tool(messages, prefix, display, "copy-data", MAIN, tag, text)
                                for name, tag, text in [
                                    ("an address the receiver refuses", TAG, REFUSED),
@@ -74,7 +84,8 @@ def run(exe, dll, messages, prefix, remote, artifacts):
             RESULTS["navigations"] = main_navigations(first.log_path)
             RESULTS["first_running"] = first.process.poll() is None
             RESULTS["first_stderr"] = first.stderr()
-            RESULTS["later_used_runtime"] = [start.log_path.name for start in starts[1:] if start.log_path.exists()]
+            RESULTS["later_used_runtime"] = [start.log_path.name for start in starts[1:]
+                                             if isinstance(start, Start) and start.log_path.exists()]
         finally:
             for start in starts:
                 if start.process.poll() is None:
@@ -93,6 +104,8 @@ class Addresses(unittest.TestCase):
             origin + "/assignments/44",
         ], RESULTS["first_stderr"])
         self.assertTrue(RESULTS["first_running"], "the first start ended")
+        self.assertTrue(RESULTS["cover_in_front"], "the other program's window never came to the front")
+        self.assertTrue(RESULTS["main_in_front"], "main did not come to the front with the handed-over address")
 
     def test_later_starts_end_with_status_0_without_the_runtime(self):
         for name, (status, stderr) in RESULTS["later"].items():
