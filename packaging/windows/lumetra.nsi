@@ -21,6 +21,10 @@ ManifestDPIAware true
 ; 32-bit registry view; the program looks in the same places when it starts.
 !define RUNTIME_STATE_KEY "Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define RUNTIME_DOWNLOAD_PAGE "https://developer.microsoft.com/microsoft-edge/webview2/consumer/"
+; The program's own address scheme (shell::outside_scheme), registered for the current user: the system starts
+; the program with the whole address as its one argument.
+!define URL_SCHEME "lumetra"
+!define URL_SCHEME_KEY "Software\Classes\${URL_SCHEME}"
 
 Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
@@ -95,6 +99,11 @@ Section "${PRODUCT_NAME}"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 
+  WriteRegStr HKCU "${URL_SCHEME_KEY}" "" "URL:${PRODUCT_NAME}"
+  WriteRegStr HKCU "${URL_SCHEME_KEY}" "URL Protocol" ""
+  WriteRegStr HKCU "${URL_SCHEME_KEY}\DefaultIcon" "" '"$INSTDIR\${PRODUCT_NAME}.exe",0'
+  WriteRegStr HKCU "${URL_SCHEME_KEY}\shell\open\command" "" '"$INSTDIR\${PRODUCT_NAME}.exe" "%1"'
+
   Call CheckRuntime
 SectionEnd
 
@@ -104,4 +113,5 @@ Section "Uninstall"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey HKCU "${URL_SCHEME_KEY}"
 SectionEnd

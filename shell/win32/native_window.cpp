@@ -60,7 +60,7 @@ void apply_size_bounds(const NativeWindow& window, MINMAXINFO& info) {
 }
 
 LRESULT handle_message(NativeWindow& window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (const auto answer = answer_outside_request(window, message, wparam)) return *answer;
+  if (const auto answer = answer_outside_request(window, message, wparam, lparam)) return *answer;
   switch (message) {
     case WM_GETMINMAXINFO:
       apply_size_bounds(window, *reinterpret_cast<MINMAXINFO*>(lparam));

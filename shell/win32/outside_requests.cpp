@@ -6,7 +6,7 @@
 
 namespace shell::win32 {
 
-std::optional<LRESULT> answer_outside_request(NativeWindow& window, UINT message, WPARAM wparam) {
+std::optional<LRESULT> answer_outside_request(NativeWindow& window, UINT message, WPARAM wparam, LPARAM lparam) {
   Win32Backend& backend = *window.backend;
   switch (message) {
     case WM_QUERYENDSESSION:
@@ -22,6 +22,16 @@ std::optional<LRESULT> answer_outside_request(NativeWindow& window, UINT message
       if (IsWindowVisible(window.hwnd)) return std::nullopt;
       backend.host().on_quit_requested();
       return 0;
+    case WM_COPYDATA: {
+      auto address = SingleInstance::handed_address(*reinterpret_cast<const COPYDATASTRUCT*>(lparam));
+      // The later start waits in SendMessage until this returns: the address is opened after it.
+      if (!address || !backend.post([&backend, address = std::move(*address)] {
+            backend.host().on_outside_address(address);
+          })) {
+        return FALSE;
+      }
+      return SingleInstance::heard;
+    }
     case WM_DESTROY:
       backend.instance().unmark(window.hwnd);
       return std::nullopt;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/policy/outside_address.hpp"
 #include "shell/log.hpp"
 #include "win32/system_error.hpp"
 #include "win32/wide_text.hpp"
@@ -50,13 +51,33 @@ BOOL CALLBACK find_marked(HWND window, LPARAM data) noexcept {
   return FALSE;
 }
 
+// Asks the first start's window to come to the front, or hands it the address; whether it was heard.
+bool ask_first_start(HWND window, UINT activation, const std::string& outside_address) {
+  DWORD_PTR answer = 0;
+  LRESULT sent = 0;
+  if (outside_address.empty()) {
+    sent = SendMessageTimeoutW(window, activation, 0, 0, SMTO_ABORTIFHUNG, answer_limit_ms, &answer);
+  } else {
+    // The system copies the bytes into the receiving process for the length of the call.
+    COPYDATASTRUCT data{SingleInstance::address_tag, static_cast<DWORD>(outside_address.size()),
+                        const_cast<char*>(outside_address.data())};
+    sent = SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                               answer_limit_ms, &answer);
+  }
+  return sent && static_cast<LRESULT>(answer) == SingleInstance::heard;
+}
+
 }  // namespace
 
 SingleInstance::~SingleInstance() {
   if (mutex_) CloseHandle(mutex_);
 }
 
-detail::InstanceClaim SingleInstance::claim(const std::string& identifier) {
+detail::InstanceClaim SingleInstance::claim(const std::string& identifier, const std::string& outside_address) {
+  if (outside_address.size() > outside_address_limit) {
+    log_line("not handing over an address longer than " + std::to_string(outside_address_limit) + " bytes");
+    return claim(identifier, std::string{});
+  }
   const std::wstring name = to_wide(identifier);
   const std::wstring sid = user_sid();
   if (name.empty() || name.find(L'\\') != std::wstring::npos || sid.empty()) {
@@ -82,11 +103,7 @@ detail::InstanceClaim SingleInstance::claim(const std::string& identifier) {
       DWORD process = 0;
       GetWindowThreadProcessId(search.found, &process);
       AllowSetForegroundWindow(process);
-      DWORD_PTR answer = 0;
-      if (SendMessageTimeoutW(search.found, activation_, 0, 0, SMTO_ABORTIFHUNG, answer_limit_ms, &answer) &&
-          static_cast<LRESULT>(answer) == heard) {
-        return detail::InstanceClaim::raised_running;
-      }
+      if (ask_first_start(search.found, activation_, outside_address)) return detail::InstanceClaim::raised_running;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       log_line("the program is running already but did not answer; this start ends");
@@ -94,6 +111,19 @@ detail::InstanceClaim SingleInstance::claim(const std::string& identifier) {
     }
     std::this_thread::sleep_for(retry_interval);
   }
+}
+
+std::optional<std::string> SingleInstance::handed_address(const COPYDATASTRUCT& data) {
+  if (data.dwData != address_tag) {
+    log_line("ignored data from another program: not an address");
+    return std::nullopt;
+  }
+  if (data.cbData == 0 || data.cbData > outside_address_limit || !data.lpData) {
+    log_line("refused a handed-over address of " + std::to_string(data.cbData) + " bytes: none, or more than " +
+             std::to_string(outside_address_limit));
+    return std::nullopt;
+  }
+  return std::string(static_cast<const char*>(data.lpData), data.cbData);
 }
 
 void SingleInstance::mark(HWND window) const {

@@ -126,8 +126,23 @@ void Win32Backend::quit() {
   PostQuitMessage(0);
 }
 
-detail::InstanceClaim Win32Backend::claim_instance(const std::string& identifier, const std::string&) {
-  return instance_.claim(identifier);
+detail::InstanceClaim Win32Backend::claim_instance(const std::string& identifier, const std::string& address) {
+  return instance_.claim(identifier, address);
+}
+
+// From the wide command line, as the system passed it: the narrow one is in the ANSI code page, which may
+// have no characters for an address's.
+std::vector<std::string> Win32Backend::command_line() const {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) {
+    log_line("could not read the command line: " + last_error_text());
+    return arguments;
+  }
+  for (int index = 1; index < count; ++index) arguments.push_back(to_utf8(wide[index]));
+  LocalFree(wide);
+  return arguments;
 }
 
 void Win32Backend::raise_window(WindowId id) {

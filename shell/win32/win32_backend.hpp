@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/backend.hpp"
 #include "win32/single_instance.hpp"
@@ -37,6 +38,7 @@ class Win32Backend final : public detail::Backend {
   std::string current_url(WindowId id) const override;
   bool page_loading(WindowId id) const override;
   detail::InstanceClaim claim_instance(const std::string& identifier, const std::string& address) override;
+  std::vector<std::string> command_line() const override;
   void raise_window(WindowId id) override;
   Result<void> open_with_system(const std::string& url) override;
   std::string user_data_root() const override;

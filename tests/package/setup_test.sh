@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # usage: setup_test.sh <setup.exe> <Lumetra.exe as built> <wine prefix> <artifacts dir>
 # The Windows setup under Wine, used silently as an administrator of many machines would: `/S` installs for
-# the current user (program, uninstaller, Start-menu shortcut, Uninstall registry entry), the installed
-# program starts from there (and, with no WebView2 runtime in the prefix, shows its missing-runtime
-# dialog), and the registered quiet uninstall removes all of it but the browser data the program keeps.
+# the current user (program, uninstaller, Start-menu shortcut, Uninstall registry entry, the lumetra: scheme),
+# the installed program starts from there (and, with no WebView2 runtime in the prefix, shows its
+# missing-runtime dialog), and the registered quiet uninstall removes all of it but the browser data the
+# program keeps.
 set -euo pipefail
 setup=$1 built=$2 prefix=$3 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 # Without the menu builder Wine would turn the shortcut into a desktop entry in this machine's home folder.
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumetra'
+scheme_key='HKCU\Software\Classes\lumetra'
 mkdir -p "$artifacts"
 
 fail() { echo "FAILED: $*"; exit 1; }
@@ -32,10 +34,17 @@ uninstall_entry() {
     awk '$2 ~ /^REG_/ { name = $1; $1 = ""; $2 = ""; sub(/^  /, ""); print name "\t" $0 }'
 }
 
+# The values of one key, without those of its subkeys, as "name<TAB>type<TAB>data" lines (Wine's `reg query`
+# puts four spaces between them, and a name may hold one); nothing when there is no key.
+key_values() {
+  { wine reg query "$1" 2>/dev/null || true; } | tr -d '\r' | sed -nE 's/^    (.*)    (REG_[A-Z_]+)    (.*)$/\1\t\2\t\3/p'
+}
+
 cleanup() {
   rm -rf "$installed" "$shortcut" "$browser_data"
   rmdir "$local_app_data/Programs" 2>/dev/null || true
   wine reg delete "$key" /f >/dev/null 2>&1 || true
+  wine reg delete "$scheme_key" /f >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 cleanup
@@ -79,6 +88,21 @@ size_kib=$(( $(value EstimatedSize) ))
 files_kib=$(( ($(stat -c %s "$installed/Lumetra.exe") + $(stat -c %s "$installed/Uninstall Lumetra.exe")) / 1024 ))
 (( size_kib >= files_kib && size_kib <= files_kib + 8 )) || fail "EstimatedSize is $size_kib KiB, the files take $files_kib KiB"
 
+# The lumetra: scheme for the current user: the system starts the installed program with the address quoted.
+program="\"$windows_installed\\Lumetra.exe\""
+expect_values() {
+  local actual expected
+  actual=$(key_values "$scheme_key$1")
+  expected=$(shift; printf '%s\tREG_SZ\t%s\n' "$@")
+  [ "$actual" = "$expected" ] || fail "the values of $scheme_key$1 are:
+$actual
+expected:
+$expected"
+}
+expect_values '' '(Default)' 'URL:Lumetra' 'URL Protocol' ''
+expect_values '\DefaultIcon' '(Default)' "$program,0"
+expect_values '\shell\open\command' '(Default)' "$program \"%1\""
+
 # Started from where it was installed; with no runtime in the prefix it says so and ends. The install ran
 # without a display, and a program started while that Wine session lives on would join its desktop, which has
 # no display either, and could not make a window: the session ends first.
@@ -94,5 +118,6 @@ echo "uninstalled in $(millis "$started") ms"
 [ ! -e "$installed" ] || fail "$installed is still there: $(ls -A "$installed")"
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
 [ -z "$(uninstall_entry)" ] || fail "the Uninstall entry is still there"
+! wine reg query "$scheme_key" >/dev/null 2>&1 || fail "the lumetra: scheme is still registered"
 [ "$(cat "$browser_data/EBWebView/Default/Preferences" 2>/dev/null)" = kept ] || fail "the browser data went with the program"
 echo "setup: installed, started and removed"

@@ -5,10 +5,14 @@
 //   session_messages foreground            prints the title of the foreground window
 //   session_messages cover <seconds>       shows a window "another program" in the foreground for a while,
 //                                          as the person's other work would be
+//   session_messages copy-data <title> <tag> <text>
+//                                          WM_COPYDATA to that window: dwData <tag> (0x.. for hexadecimal),
+//                                          the text's UTF-8 bytes; prints the window's answer
 // Exit status 0 when the messages were delivered (and the session's end was not refused).
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,21 @@ int cover(UINT seconds) {
   return 0;
 }
 
+int copy_data(HWND target, const wchar_t* tag, const wchar_t* text) {
+  std::string bytes(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+  bytes.pop_back();  // the terminating NUL
+  COPYDATASTRUCT data{static_cast<ULONG_PTR>(std::wcstoull(tag, nullptr, 0)), static_cast<DWORD>(bytes.size()),
+                      bytes.empty() ? nullptr : bytes.data()};
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &answer)) {
+    std::printf("not delivered\n");
+    return 1;
+  }
+  std::printf("%#llx\n", static_cast<unsigned long long>(answer));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -75,13 +94,14 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%ls\n", title);
     return 0;
   }
-  if (argc != 3) return 2;
+  if (argc != (command == L"copy-data" ? 5 : 3)) return 2;
   if (command == L"cover") return cover(static_cast<UINT>(_wtoi(argv[2])));
   const HWND target = FindWindowW(nullptr, argv[2]);
   if (!target) {
     std::printf("no window %ls\n", argv[2]);
     return 1;
   }
+  if (command == L"copy-data") return copy_data(target, argv[3], argv[4]);
   if (command == L"end-session") return end_session(target);
   if (command == L"close") return PostMessageW(target, WM_CLOSE, 0, 0) ? 0 : 1;
   return 2;

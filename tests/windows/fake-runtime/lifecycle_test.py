@@ -22,13 +22,13 @@ WAIT_S = 90
 
 
 class Start:
-    def __init__(self, exe, prefix, display, artifacts, name):
+    def __init__(self, exe, prefix, display, artifacts, name, *arguments):
         self.log_path = artifacts / f"{name}.log"
         self.stderr_path = artifacts / f"{name}-stderr.txt"
         environment = fake.wine_environment(prefix, display, LUMETRA_FAKE_RUNTIME_LOG=fake.windows_path(self.log_path),
                                             LUMETRA_FAKE_RUNTIME_CLOSE="0")
         with open(self.stderr_path, "wb") as stderr:
-            self.process = subprocess.Popen(["wine", str(exe)], env=environment, stdout=subprocess.DEVNULL,
+            self.process = subprocess.Popen(["wine", str(exe), *arguments], env=environment, stdout=subprocess.DEVNULL,
                                             stderr=stderr)
 
     def until(self, name, count=1):
