@@ -33,10 +33,13 @@ def every_page_is_the_app(handler):
     if not handler.path.startswith("/assignments/") and handler.path not in ("/", "/whoami"):
         return False
     body = b'{"who": ""}' if handler.path == "/whoami" else (SIGNIN_DIR / "index.html").read_bytes()
-    handler.send_response(200)
-    handler.send_header("Content-Length", str(len(body)))
-    handler.end_headers()
-    handler.wfile.write(body)
+    try:
+        handler.send_response(200)
+        handler.send_header("Content-Length", str(len(body)))
+        handler.end_headers()
+        handler.wfile.write(body)
+    except (BrokenPipeError, ConnectionResetError):
+        pass  # main went on to the next address before this one had arrived
     return True
 
 
@@ -58,7 +61,7 @@ def main():
     data_home = tempfile.mkdtemp(prefix="lumetra-bench-burst-")
     display = Display()
     remote = RemoteApp(directory=SIGNIN_DIR, routes=every_page_is_the_app)
-    program = Program(options.binary, display, data_home)
+    program = Program(str(pathlib.Path(options.binary).resolve()), display, data_home)
     rows = []
     try:
         if not poll(lambda: not display.window(LOADING) and display.mapped_id(MAIN), 90):
