@@ -165,7 +165,8 @@ void wait_then(unsigned ms, std::function<void()> step) {
 
 void hand_over() {
   // Close the loading window once the main window reports being painted; the fake's person then
-  // closes the main window.
+  // closes the main window. Done inside main's WebMessageReceived handler, which the fake reports (twice:
+  // the Close and the parent window destroyed), as a check of its watch.
   call(scenario.controllers[1], slot(controller_methods, "Close", 24));
   DestroyWindow(scenario.loading_window);
   scenario.loading_closed = true;
@@ -370,6 +371,7 @@ void check_log(const std::filesystem::path& log_path) {
   std::string line;
   bool entry_read_options = false, served = false;
   int answers = 0;
+  std::vector<std::string> violations;
   while (std::getline(log, line)) {
     const Json event = Json::parse(line, nullptr, false);
     check(!event.is_discarded(), "a log line is not JSON: " + line);
@@ -381,6 +383,7 @@ void check_log(const std::filesystem::path& log_path) {
       entry_read_options = event["options"].value("AdditionalBrowserArguments", "") == "--fake-host-argument" &&
                            event["user_data_folder"] == "C:\\fake-host-data" && event["runtime_kind"] == 0;
     if (name == "answer") ++answers;
+    if (name == "violation") violations.push_back(event.value("what", "") + " inside " + event.value("handler", ""));
     if (name == "resource_response" && event.value("status", 0) == 200) {
       std::ifstream body(log_path.parent_path() / event.value("body_file", ""), std::ios::binary);
       served = std::string(std::istreambuf_iterator<char>(body), {}) == served_page &&
@@ -390,6 +393,9 @@ void check_log(const std::filesystem::path& log_path) {
   check(entry_read_options, "the entry event lacks the options, folder or kind given");
   check(served, "the served page was not recorded byte for byte");
   check(answers == 5, "expected the 5 answers posted in the log, found " + std::to_string(answers));
+  const std::vector<std::string> expected_violations{"Close inside WebMessageReceived",
+                                                     "parent window destroyed inside WebMessageReceived"};
+  check(violations == expected_violations, "violations reported: " + Json(violations).dump());
 }
 
 }  // namespace
