@@ -45,8 +45,7 @@ LoadFailure failure_of(const GError* error) {
       case G_IO_ERROR_NETWORK_UNREACHABLE: return LoadFailure::network_gone;
       case G_IO_ERROR_HOST_UNREACHABLE: return LoadFailure::connection_failed;
       case G_IO_ERROR_HOST_NOT_FOUND: return LoadFailure::host_not_found;
-      case G_IO_ERROR_CONNECTION_CLOSED:
-      case G_IO_ERROR_BROKEN_PIPE: return LoadFailure::connection_reset;
+      case G_IO_ERROR_CONNECTION_CLOSED: return LoadFailure::connection_reset;  // also G_IO_ERROR_BROKEN_PIPE
       case G_IO_ERROR_CANCELLED: return LoadFailure::cancelled;
       default: break;
     }
