@@ -127,6 +127,7 @@ void add_event(void* object, std::size_t adder, void* event_handler) {
 
 constexpr std::wstring_view launch_key = L"00112233445566778899aabbccddeeff";
 constexpr std::wstring_view loading_address = L"http://lumetra.localhost/index.html";
+constexpr std::wstring_view secure_loading_address = L"https://lumetra.localhost/index.html";
 constexpr std::wstring_view remote_address = L"https://study.lumetra.app/";
 const std::string served_page = "<!doctype html><title>fake host</title>";
 
@@ -337,7 +338,8 @@ void check_messages() {
   for (const Received& received : scenario.received[0]) {
     // This host refuses no navigation, so the remote page's attempts to reach the local pages take main there,
     // where the stored page only signals its paint.
-    const bool left_for_local = received.source == loading_address && received.message.contains("signal");
+    const bool left_for_local = (received.source == loading_address || received.source == secure_loading_address) &&
+                                received.message.contains("signal");
     check(received.source == remote_address || left_for_local,
           "a remote page message had source " + to_utf8(received.source));
     if (received.message.contains("signal")) {

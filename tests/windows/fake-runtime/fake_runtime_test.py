@@ -472,7 +472,10 @@ class Reach(unittest.TestCase):
         ]
         # Links whose loads do not end in a page: downloads, window.stop(), a server's login page. Main stays
         # on what it shows, and never goes to the offline page.
-        ended = {event["uri"]: event for event in run.find("navigation_completed", view=main)}
+        # NavigationCompleted's uri is the page's address, which a link that does not load leaves as it was.
+        link_ids = {event["uri"]: event["id"] for event in run.find("navigation_starting", view=main)}
+        ended = {uri: event for event in run.find("navigation_completed", view=main)
+                 for uri, started in link_ids.items() if event["id"] == started}
         leaving = [event for event in run.find("message", view=main)
                    if (event["json"].get("payload") or {}).get("name") == "Leaving"]
         stray = [event for event in run.find("answer", view=main)
@@ -481,7 +484,7 @@ class Reach(unittest.TestCase):
             ("a download's link ends aborted", [(ended.get(app + uri) or {}).get("web_error_status")
                                                  for uri in ("/report.pdf?session=secret", "/slides.zip?session=secret")],
              [ABORTED, ABORTED]),
-            ("a stopped load ends aborted", bool(run.find("page_stopped_navigation", view=main)), True),
+            ("a stopped load ends aborted", (ended.get(app + "/slow") or {}).get("web_error_status"), ABORTED),
             ("the server's login page shows, unsuccessfully", (ended.get(app + "/restricted") or {}).get("success"),
              False),
             ("main never goes to the offline page", offline_pages(run, main), []),

@@ -267,12 +267,11 @@ void page_stops_navigation(View& view, std::uint64_t navigation, std::wstring ur
   const auto id = page_starts_navigation(view, uri, true);
   if (!id) return;
   begin_navigation(view, *id);
-  // window.stop() before the answer came: the navigation ends aborted and the document stays.
-  later(completion_delay_ms, [&view, stopped = *id] {
-    if (view.pending_navigation != stopped) return;
-    log_event("page_stopped_navigation", view_fields(view));
-    complete_pending_navigation(view, false, connection_aborted);
-  });
+  // window.stop() at once, before the answer came: the navigation ends aborted and the document stays.
+  Json event = view_fields(view);
+  event["id"] = *id;
+  log_event("page_stopped_navigation", std::move(event));
+  complete_pending_navigation(view, false, connection_aborted);
 }
 
 void frame_navigates(View& view, std::uint64_t navigation, std::wstring frame_uri, std::wstring uri,
