@@ -23,8 +23,23 @@ namespace shell::detail {
 
 // Why a window's web content process went away.
 enum class WebProcessEnd { crashed, memory_limit, terminated, unresponsive, browser_exited };
-// Why a window's top-level navigation failed.
-enum class LoadFailure { offline, refused, certificate, timed_out, server_error, other };
+// What the engine said of a top-level navigation that did not end in the page it went for, in words both
+// engines' reports map to. The backends only name it; what the window shows then is the core's rule
+// (core/app/load_failure_rule.hpp).
+enum class LoadFailure {
+  host_not_found,
+  connection_failed,   // no connection could be made (the server is unreachable)
+  connection_refused,
+  connection_reset,    // the connection broke before an answer came
+  timed_out,
+  certificate,         // the server's certificate, or the client's, was not accepted
+  network_gone,        // the machine lost its network
+  cancelled,           // by the shell, the person or a newer navigation
+  aborted,             // stopped on the engine's side: window.stop(), a download, a hand-over to another program
+  authentication_required,  // the server or a proxy asks for credentials
+  http_error,          // the server answered with an error page, or an answer the engine could not use
+  unknown,
+};
 
 // Where a page call's answer goes. The backend implements it on top of its engine's own value passing;
 // send() is called at most once, on the UI thread. Destroying a channel without sending leaves the
@@ -109,8 +124,8 @@ class BackendHost {
   // load_url() until it is. The core decides what the window shows next.
   virtual void on_web_process_ended(WindowId window, WebProcessEnd why) = 0;
 
-  // A top-level navigation of a window failed (never a sub-resource, never a navigation the shell or the
-  // person cancelled). `url` is the address it tried.
+  // A top-level navigation of a window did not end in its page (never a sub-resource; only the window's
+  // latest navigation). `url` is the address it tried. The backend reports every kind; the core decides.
   virtual void on_load_failed(WindowId window, std::string_view url, LoadFailure why) = 0;
 
   // Answers a request of the local asset scheme.

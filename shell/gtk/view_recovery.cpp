@@ -1,9 +1,9 @@
 #include "gtk/view_recovery.hpp"
 
 #include <exception>
-#include <optional>
 #include <string>
 
+#include "core/app/load_failure_rule.hpp"
 #include "gtk/gtk_backend.hpp"
 #include "gtk/native_window.hpp"
 #include "gtk/window_stage.hpp"
@@ -24,24 +24,33 @@ WebProcessEnd end_reason(WebKitWebProcessTerminationReason reason) {
   return WebProcessEnd::crashed;
 }
 
-// Empty when the failure is none of ours: a load replaced by another one, or stopped by a policy decision.
-std::optional<LoadFailure> failure_of(const GError* error) {
-  if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) return std::nullopt;
-  if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_DOWNLOAD_ERROR) return std::nullopt;
-  if (error->domain == G_RESOLVER_ERROR) return LoadFailure::offline;
+// The engine's error in the core's words; the core decides what the window shows.
+LoadFailure failure_of(const GError* error) {
+  if (error->domain == WEBKIT_NETWORK_ERROR) {
+    switch (error->code) {
+      case WEBKIT_NETWORK_ERROR_CANCELLED: return LoadFailure::cancelled;
+      case WEBKIT_NETWORK_ERROR_TRANSPORT: return LoadFailure::connection_failed;
+      default: return LoadFailure::unknown;
+    }
+  }
+  // A load stopped by a policy decision (a download, an address handed to another program) or turned into a
+  // download: the page that was there stays.
+  if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_DOWNLOAD_ERROR) return LoadFailure::aborted;
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailure::host_not_found;
   if (error->domain == G_TLS_ERROR) return LoadFailure::certificate;
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {
-      case G_IO_ERROR_CONNECTION_REFUSED: return LoadFailure::refused;
+      case G_IO_ERROR_CONNECTION_REFUSED: return LoadFailure::connection_refused;
       case G_IO_ERROR_TIMED_OUT: return LoadFailure::timed_out;
-      case G_IO_ERROR_NETWORK_UNREACHABLE:
-      case G_IO_ERROR_HOST_UNREACHABLE:
-      case G_IO_ERROR_HOST_NOT_FOUND: return LoadFailure::offline;
-      case G_IO_ERROR_CANCELLED: return std::nullopt;
+      case G_IO_ERROR_NETWORK_UNREACHABLE: return LoadFailure::network_gone;
+      case G_IO_ERROR_HOST_UNREACHABLE: return LoadFailure::connection_failed;
+      case G_IO_ERROR_HOST_NOT_FOUND: return LoadFailure::host_not_found;
+      case G_IO_ERROR_CONNECTION_CLOSED: return LoadFailure::connection_reset;  // also G_IO_ERROR_BROKEN_PIPE
+      case G_IO_ERROR_CANCELLED: return LoadFailure::cancelled;
       default: break;
     }
   }
-  return LoadFailure::other;
+  return LoadFailure::unknown;
 }
 
 // Signal handlers are the edges where GTK calls into C++: nothing may throw across them.
@@ -57,14 +66,14 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
-  const auto failure = failure_of(error);
-  if (!failure) return FALSE;
+  const LoadFailure failure = failure_of(error);
   try {
-    native->backend->host().on_load_failed(native->id, uri ? uri : "", *failure);
+    native->backend->host().on_load_failed(native->id, uri ? uri : "", failure);
   } catch (const std::exception& failed) {
     log_line(std::string("handling a failed load failed: ") + failed.what());
   }
-  return TRUE;
+  // The engine's own error page is left out only where the core shows a page of its own.
+  return offline_reason(failure) ? TRUE : FALSE;
 }
 
 // The certificate is never accepted: the load fails, and the core shows why.

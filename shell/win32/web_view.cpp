@@ -5,6 +5,7 @@
 #include "core/bridge/script_scope.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"
+#include "win32/runtime_handlers.hpp"
 #include "win32/system_error.hpp"
 #include "win32/webview2/callback.hpp"
 #include "win32/webview2/navigation.hpp"
@@ -22,17 +23,29 @@ using namespace webview2;
 
 // Answers one bridge call as a JSON web message; the envelope carries the call's id, which the page's
 // bridge matches to its waiting promise. The answer is parsed by the engine as JSON, never run as script.
+// An answer goes only to the document that asked: once a navigation has begun, the runtime would hand it to
+// whatever document is current at delivery, possibly another site's.
 class WebMessageReply final : public detail::ReplyChannel {
  public:
-  explicit WebMessageReply(ComPtr<ICoreWebView2> page) : page_(std::move(page)) {}
+  WebMessageReply(ComPtr<ICoreWebView2> page, std::weak_ptr<const WebView> view)
+      : page_(std::move(page)), view_(std::move(view)) {
+    if (auto asked = view_.lock()) starts_ = asked->navigation_starts();
+  }
 
   void send(std::string envelope) override {
+    const auto view = view_.lock();
+    if (!view || !view->same_document(starts_)) {
+      log_line("an answer to a page that has navigated since it asked was dropped");
+      return;
+    }
     if (const HRESULT posted = page_->PostWebMessageAsJson(to_wide(envelope).c_str()); FAILED(posted))
       log_line("an answer to the page was not delivered: " + hresult_text(posted));
   }
 
  private:
   ComPtr<ICoreWebView2> page_;
+  std::weak_ptr<const WebView> view_;
+  std::uint64_t starts_ = 0;
 };
 
 std::wstring reason_phrase(int status) {
@@ -68,6 +81,11 @@ std::wstring top_level_only(const std::string& script) {
 
 }  // namespace
 
+void close_controller(ComPtr<ICoreWebView2Controller> controller) {
+  // Close may pump messages; inside the runtime's own event it would run the program's handlers within it.
+  outside_runtime_handlers([controller = std::move(controller)] { controller->Close(); });
+}
+
 WebView::WebView(detail::BackendHost& host, HWND parent, WebViewSetup setup)
     : host_(host), parent_(parent), setup_(std::move(setup)) {}
 
@@ -81,7 +99,7 @@ void WebView::create(ComPtr<ICoreWebView2Environment> environment, Failure faile
         auto self = weak.lock();
         if (self && self->controller_number_ == number) return self->on_controller(result, controller);
         // The window went while its view was being made, or the view was let go.
-        if (controller) controller->Close();
+        if (controller) close_controller(ComPtr<ICoreWebView2Controller>::retain(controller));
         return S_OK;
       });
   if (const HRESULT started = environment_->CreateCoreWebView2Controller(parent_, completed.get()); FAILED(started))
@@ -90,7 +108,7 @@ void WebView::create(ComPtr<ICoreWebView2Environment> environment, Failure faile
 
 HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
   if (closed_) {
-    if (controller) controller->Close();
+    if (controller) close_controller(ComPtr<ICoreWebView2Controller>::retain(controller));
     return S_OK;
   }
   if (FAILED(result) || !controller) {
@@ -131,8 +149,11 @@ Result<void> WebView::configure() {
   if (setup_.background) {
     if (auto coloured = controller_.query<ICoreWebView2Controller2>()) {
       const Color& c = *setup_.background;
+      // The runtime takes a background either opaque or fully transparent, nothing between: a colour with some
+      // transparency is drawn opaque.
+      const BYTE alpha = c.alpha == 0 ? 0 : 255;
       report("setting the background failed",
-             coloured->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{c.alpha, c.red, c.green, c.blue}));
+             coloured->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{alpha, c.red, c.green, c.blue}));
     }
   }
   if (auto dropping = controller_.query<ICoreWebView2Controller4>())
@@ -203,18 +224,27 @@ std::string WebView::asking_document() const {
 }
 
 HRESULT WebView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  UINT64 id = 0;
+  if (FAILED(args->get_NavigationId(&id))) id = 0;
   LPWSTR uri = nullptr;
   // A navigation whose target cannot be read is not known to be allowed.
-  if (FAILED(args->get_Uri(&uri))) return args->put_Cancel(TRUE);
+  if (FAILED(args->get_Uri(&uri))) {
+    navigations_.erase(id);
+    return args->put_Cancel(TRUE);
+  }
   const std::string target = take_runtime_string(uri);
   const std::string from = asking_document();
   navigated_ = true;
   BOOL user_initiated = FALSE;
   if (FAILED(args->get_IsUserInitiated(&user_initiated))) user_initiated = FALSE;
   if (host_.allow_navigation(setup_.window, detail::NavigationAsk{from, target, user_initiated == TRUE})) {
-    navigating_ = true;
+    navigations_.insert(id);
+    latest_navigation_ = id;
+    ++navigation_starts_;
     return S_OK;
   }
+  // A redirect of an allowed navigation may be refused too; it then ends as cancelled.
+  navigations_.erase(id);
   return args->put_Cancel(TRUE);
 }
 
@@ -263,7 +293,7 @@ HRESULT WebView::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args) 
   const std::string document_url = take_runtime_string(source);
   if (FAILED(args->get_WebMessageAsJson(&message))) return S_OK;
   const std::string message_json = take_runtime_string(message);
-  host_.on_page_message(setup_.window, document_url, message_json, std::make_unique<WebMessageReply>(page_));
+  host_.on_page_message(setup_.window, document_url, message_json, std::make_unique<WebMessageReply>(page_, weak_from_this()));
   return S_OK;
 }
 
@@ -314,7 +344,7 @@ void WebView::close() {
   if (closed_) return;
   closed_ = true;
   complete_request();
-  if (controller_) controller_->Close();
+  if (controller_) close_controller(std::move(controller_));
   page_.reset();
   controller_.reset();
   environment_.reset();

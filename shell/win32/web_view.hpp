@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/backend.hpp"
@@ -49,6 +50,9 @@ struct PopupRequest {
   webview2::ComPtr<webview2::ICoreWebView2Environment> environment;
 };
 
+// Closes a controller once no event of the runtime's is running.
+void close_controller(webview2::ComPtr<webview2::ICoreWebView2Controller> controller);
+
 class WebView : public std::enable_shared_from_this<WebView> {
  public:
   using Failure = std::function<void(const Error&)>;
@@ -87,7 +91,14 @@ class WebView : public std::enable_shared_from_this<WebView> {
   // The address of the page, or of the page it will load; empty before it had any.
   std::string current_url() const;
   // A top-level navigation is under way, or the first has not been started yet.
-  bool loading() const { return !closed_ && (!navigable_ || navigating_); }
+  bool loading() const { return !closed_ && (!navigable_ || !navigations_.empty()); }
+  // Whether an answer to a message that arrived when navigation_starts() was `starts` still reaches the
+  // document that sent it: no top-level navigation has started since, and none is under way (the runtime
+  // delivers a message to the document current at delivery, which may be the next one).
+  bool same_document(std::uint64_t starts) const {
+    return !closed_ && starts == navigation_starts_ && navigations_.empty();
+  }
+  std::uint64_t navigation_starts() const { return navigation_starts_; }
   // Counts the controllers made for the view; a report about an older one is out of date.
   unsigned controller_number() const { return controller_number_; }
   // After its process failed: closes the controller and forgets the page, remembering its address. The
@@ -144,7 +155,12 @@ class WebView : public std::enable_shared_from_this<WebView> {
   std::string last_url_;                   // the page's address when last known
   // A navigation has started: from then on the page's source is the document that asks for the next one.
   bool navigated_ = false;
-  bool navigating_ = false;  // from an allowed NavigationStarting to its NavigationCompleted
+  // The runtime's ids of the allowed top-level navigations under way (from NavigationStarting to their
+  // NavigationCompleted; navigations overlap, and a redirect starts the same id again), and the latest one:
+  // only its end says what the window shows.
+  std::set<std::uint64_t> navigations_;
+  std::optional<std::uint64_t> latest_navigation_;
+  std::uint64_t navigation_starts_ = 0;
 };
 
 }  // namespace shell::win32

@@ -37,6 +37,16 @@ std::string_view failure_of(COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason) {
   return "it was interrupted";
 }
 
+// An interruption the runtime may still resume (a pause, some network troubles) is not the download's end:
+// only one it cannot resume, or a cancellation, is.
+bool interruption_is_final(ICoreWebView2DownloadOperation& download, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason) {
+  if (reason == COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_PAUSED) return false;
+  if (reason == COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED) return true;
+  BOOL can_resume = FALSE;
+  if (FAILED(download.get_CanResume(&can_resume))) can_resume = FALSE;
+  return can_resume == FALSE;
+}
+
 }  // namespace
 
 void WebView::listen_for_downloads() {
@@ -57,6 +67,8 @@ void WebView::listen_for_downloads() {
               if (state == COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED) {
                 COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
                 if (FAILED(sender->get_InterruptReason(&reason))) reason = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
+                // Paused by the person, or waiting to resume by itself: not ended, and still followed.
+                if (!interruption_is_final(*sender, reason)) return S_OK;
                 failure = failure_of(reason);
               }
               if (auto self = weak.lock(); self && !self->closed_)

@@ -14,7 +14,8 @@ namespace shell::win32 {
 // utility processes, which the runtime starts again by itself).
 std::optional<detail::WebProcessEnd> web_process_end_of(webview2::COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 
-// Nothing for a navigation that was cancelled (by the shell, or by a newer navigation): it did not fail.
-std::optional<detail::LoadFailure> load_failure_of(webview2::COREWEBVIEW2_WEB_ERROR_STATUS status);
+// The runtime's status of a navigation that did not end in its page, in the core's words; an HTTP error
+// answer (IsSuccess FALSE with the server's page shown) has no status of its own and is UNKNOWN.
+detail::LoadFailure load_failure_of(webview2::COREWEBVIEW2_WEB_ERROR_STATUS status);
 
 }  // namespace shell::win32

@@ -45,6 +45,17 @@ AskedWindow asked_window(ICoreWebView2NewWindowRequestedEventArgs& args) {
   return asked;
 }
 
+// The document that asked: a frame asks for itself (its own origin), the top document for itself.
+std::string asking_frame(ICoreWebView2NewWindowRequestedEventArgs& args, std::string top_document) {
+  auto with_frame = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::retain(&args)
+                        .query<ICoreWebView2NewWindowRequestedEventArgs3>();
+  ComPtr<ICoreWebView2FrameInfo> frame;
+  if (!with_frame || FAILED(with_frame->get_OriginalSourceFrameInfo(frame.put())) || !frame) return top_document;
+  LPWSTR source = nullptr;
+  if (FAILED(frame->get_Source(&source))) return "about:blank";
+  return take_runtime_string(source);
+}
+
 }  // namespace
 
 // The runtime does not say whether a link or a script asked. A request with no features and no window name
@@ -60,7 +71,8 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   const AskedWindow asked = asked_window(*args);
   const bool link = !asked.has_features && !asked.named;
   const detail::NewWindowAnswer answer =
-      host_.on_new_window(setup_.window, asking_document(), NewWindowAsk{target, user_initiated == TRUE, link});
+      host_.on_new_window(setup_.window, asking_frame(*args, asking_document()),
+                          NewWindowAsk{target, user_initiated == TRUE, link});
   if (answer.reach != Reach::popup) return;
 
   ComPtr<ICoreWebView2Deferral> deferral;

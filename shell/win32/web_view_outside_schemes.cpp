@@ -23,8 +23,13 @@ void WebView::listen_for_outside_schemes() {
         const std::string target = take_runtime_string(uri);
         BOOL user_initiated = FALSE;
         if (FAILED(args->get_IsUserInitiated(&user_initiated))) user_initiated = FALSE;
+        // A frame asks for itself: the request is judged by the origin that made it, which is the frame's
+        // when a frame asked, never the top document's.
+        LPWSTR origin = nullptr;
+        const std::string from =
+            SUCCEEDED(args->get_InitiatingOrigin(&origin)) ? take_runtime_string(origin) + "/" : "about:blank";
         // Never allowed in the window: the core hands it to the system or logs its refusal.
-        const detail::NavigationAsk ask{self->asking_document(), target, user_initiated == TRUE};
+        const detail::NavigationAsk ask{from, target, user_initiated == TRUE};
         (void)self->host_.allow_navigation(self->setup_.window, ask);
         return cancelled;
       });

@@ -65,13 +65,12 @@ void WebView::listen_for_permissions() {
         const std::string& asking = origin_of(frame_url) == origin_of(page_url) ? page_url : frame_url;
         const PermissionAnswer answer =
             self->host_.on_permission_request(self->setup_.window, asking, page_permission_of(kind));
-        // The runtime's prompt asks in place of the core's question; its answer holds until the program
-        // ends rather than being kept in the profile.
-        if (answer == PermissionAnswer::ask) {
-          if (auto once = ComPtr<ICoreWebView2PermissionRequestedEventArgs>::retain(args)
-                              .query<ICoreWebView2PermissionRequestedEventArgs3>())
-            report("could not keep a permission out of the profile", once->put_SavesInProfile(FALSE));
-        }
+        // No answer is kept in the profile, where it would last across runs and outlive a change of the
+        // rules: the core's answers are the core's each time, and the runtime's prompt (which asks in place
+        // of the core's question) holds until the program ends.
+        if (auto once = ComPtr<ICoreWebView2PermissionRequestedEventArgs>::retain(args)
+                            .query<ICoreWebView2PermissionRequestedEventArgs3>())
+          report("could not keep a permission out of the profile", once->put_SavesInProfile(FALSE));
         return args->put_State(state_for(answer));
       });
   EventRegistrationToken token{};

@@ -61,18 +61,24 @@ Result<void> WebView::listen_for_failures() {
 }
 
 // Only top-level navigations arrive here; a frame's have an event of their own, which the shell leaves to
-// the page.
+// the page. Each navigation ends here, also one the shell cancelled and one a newer navigation replaced, and
+// the runtime may end one twice (a failure it then retries by itself): only the end of the window's latest
+// navigation reaches the core.
 HRESULT WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
-  navigating_ = false;
+  UINT64 id = 0;
+  if (FAILED(args->get_NavigationId(&id))) id = 0;
+  navigations_.erase(id);
   BOOL success = TRUE;
   if (FAILED(args->get_IsSuccess(&success))) return S_OK;
+  const bool latest = latest_navigation_ == id;
   // After a failure the engine's address is the one it tried.
-  if (std::string url = source_of(*page_.get()); !url.empty()) last_url_ = std::move(url);
-  if (success) return S_OK;
+  if (std::string url = source_of(*page_.get()); !url.empty() && latest) last_url_ = std::move(url);
+  if (success || !latest) return S_OK;
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   if (FAILED(args->get_WebErrorStatus(&status))) status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-  // The engine's own error page stays: nothing here lets a page past a certificate error.
-  if (const auto why = load_failure_of(status)) host_.on_load_failed(setup_.window, last_url_, *why);
+  // The engine's own error page stays where the core shows nothing else: nothing here lets a page past a
+  // certificate error.
+  host_.on_load_failed(setup_.window, last_url_, load_failure_of(status));
   return S_OK;
 }
 
@@ -107,11 +113,13 @@ void WebView::let_go() {
   last_url_ = current_url();
   navigable_ = false;
   queued_url_.reset();
+  navigations_.clear();
+  latest_navigation_.reset();
   // The person at a window in front keeps typing into the new view.
   if (GetForegroundWindow() == parent_) focus_wanted_ = true;
   // Whatever the old controller (or one still being made) reports from now on is out of date.
   ++controller_number_;
-  if (controller_) controller_->Close();
+  if (controller_) close_controller(std::move(controller_));
   page_.reset();
   controller_.reset();
 }

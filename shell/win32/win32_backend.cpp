@@ -6,12 +6,15 @@
 #include <shlobj.h>
 
 #include <exception>
+#include <system_error>
+#include <thread>
 
 #include "shell/log.hpp"
 #include "win32/dpi.hpp"
 #include "win32/browser_arguments.hpp"
 #include "win32/missing_runtime_dialog.hpp"
 #include "win32/native_window.hpp"
+#include "win32/runtime_handlers.hpp"
 #include "win32/system_error.hpp"
 #include "win32/wide_text.hpp"
 
@@ -153,11 +156,24 @@ void Win32Backend::raise_window(WindowId id) {
   SetForegroundWindow(hwnd);
 }
 
+// The shell's verb "open" on an address starts the program the person chose for its kind. It runs on a
+// thread of its own, with the single-threaded apartment and no OLE1 DDE that the shell's handlers want: it can
+// take seconds (starting a browser; under Wine it waited 2 s) and pump messages, and the core asks for it from
+// inside the runtime's events, whose thread must neither block nor run a message loop there. Posting it to the
+// UI thread instead would still hold every window still for as long as it takes. Its failure can only be logged.
 Result<void> Win32Backend::open_with_system(const std::string& url) {
-  // The shell's verb "open" on an address starts the program the person chose for its kind.
-  const auto started = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (started <= 32) return fail("the system found no program for it (" + std::to_string(started) + ")");
+  try {
+    std::thread([address = to_wide(url)] {
+      const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+      const auto started = reinterpret_cast<INT_PTR>(
+          ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+      if (started <= 32)
+        log_line("the system found no program for an address handed to it (" + std::to_string(started) + ")");
+      if (SUCCEEDED(com)) CoUninitialize();
+    }).detach();
+  } catch (const std::system_error& error) {
+    return fail(std::string("could not start the hand-over: ") + error.what());
+  }
   return {};
 }
 
@@ -232,10 +248,13 @@ void Win32Backend::report_web_view_failure(WindowId id, const Error& error) {
 }
 
 Result<void> Win32Backend::close_window(WindowId id) {
-  const auto found = windows_.find(id);
-  if (found == windows_.end()) return fail("no such window");
-  // WM_NCDESTROY reports the window gone and drops its record.
-  DestroyWindow(found->second->hwnd);
+  if (!windows_.contains(id)) return fail("no such window");
+  // Not from inside the runtime's event (the hand-over closes the loading window on main's message): the
+  // window and its view go once the event has returned.
+  outside_runtime_handlers([this, id] {
+    // WM_NCDESTROY reports the window gone and drops its record.
+    if (const auto found = windows_.find(id); found != windows_.end()) DestroyWindow(found->second->hwnd);
+  });
   return {};
 }
 

@@ -55,12 +55,18 @@ std::string_view describe(WebProcessEnd why) {
 
 std::string_view describe(LoadFailure why) {
   switch (why) {
-    case LoadFailure::offline: return "no network";
-    case LoadFailure::refused: return "connection refused";
-    case LoadFailure::certificate: return "certificate problem";
+    case LoadFailure::host_not_found: return "host not found";
+    case LoadFailure::connection_failed: return "no connection";
+    case LoadFailure::connection_refused: return "connection refused";
+    case LoadFailure::connection_reset: return "connection reset";
     case LoadFailure::timed_out: return "timed out";
-    case LoadFailure::server_error: return "server error";
-    case LoadFailure::other: return "a network error";
+    case LoadFailure::certificate: return "certificate problem";
+    case LoadFailure::network_gone: return "no network";
+    case LoadFailure::cancelled: return "cancelled";
+    case LoadFailure::aborted: return "stopped";
+    case LoadFailure::authentication_required: return "credentials asked for";
+    case LoadFailure::http_error: return "an error page of the server";
+    case LoadFailure::unknown: return "no reason given";
   }
   return "failed";
 }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/app/app_core.hpp"
+#include "core/app/load_failure_rule.hpp"
 #include "core/app/recovery_page.hpp"
 #include "core/policy/origin.hpp"
 #include "shell/log.hpp"
@@ -11,18 +12,6 @@ namespace shell::detail {
 namespace {
 
 bool http_or_https(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
-
-RecoveryReason reason_for(LoadFailure why) {
-  switch (why) {
-    case LoadFailure::offline: return RecoveryReason::offline;
-    case LoadFailure::refused: return RecoveryReason::refused;
-    case LoadFailure::certificate: return RecoveryReason::certificate;
-    case LoadFailure::timed_out: return RecoveryReason::timed_out;
-    case LoadFailure::server_error:
-    case LoadFailure::other: break;
-  }
-  return RecoveryReason::unreachable;
-}
 
 }  // namespace
 
@@ -109,16 +98,19 @@ void AppCore::on_load_failed(WindowId window, std::string_view url, LoadFailure 
   const auto record = find_record(window);
   if (!record) return;
   const auto& [label, start_url] = *record;
-  // A server that answers, even with an error, is reachable: its own page says more than ours could.
+  const auto reason = offline_reason(why);
   // Only windows that frame the remote application show the offline page; a stored page that fails is a
   // fault of the build, which the engine's own error text describes best.
-  if (why == LoadFailure::server_error || !http_or_https(url) || !http_or_https(start_url)) {
-    log_line("window " + label + ": loading its page failed (" + std::string(describe(why)) + ")");
+  if (!reason || !http_or_https(url) || !http_or_https(start_url)) {
+    // A cancelled load is the shell's or the person's own doing, and says nothing worth a line.
+    if (why != LoadFailure::cancelled)
+      log_line("window " + label + ": loading its page did not end in it (" + std::string(describe(why)) +
+               "); the page stays");
     return;
   }
   log_line("window " + label + ": the study app could not be reached (" + std::string(describe(why)) +
            "); showing the offline page");
-  show_recovery_page(window, reason_for(why), return_address(window, start_url, url));
+  show_recovery_page(window, *reason, return_address(window, start_url, url));
 }
 
 }  // namespace shell::detail

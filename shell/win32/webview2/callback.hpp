@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "shell/log.hpp"
+#include "win32/runtime_handlers.hpp"
 #include "win32/webview2/com_object.hpp"
 #include "win32/webview2/com_ptr.hpp"
 #include "win32/webview2/types.hpp"
@@ -28,6 +29,7 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
 
   // Nothing may unwind into the runtime's frames.
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+    const InsideRuntimeHandler counted;
     try {
       return function_(args...);
     } catch (const std::exception& error) {

@@ -120,7 +120,9 @@ TEST(Recovery, ACrashReloadsTheAddressTheWindowIsAt) {
   EXPECT_EQ(loads(app.backend().journal()), std::vector<std::string>{"splashscreen lumetra://localhost/index.html"});
 }
 
-TEST(Recovery, AFailedTopLevelLoadOfTheStudyAppShowsTheOfflinePageWithItsReason) {
+// The rule for every kind of report both engines map theirs to: only a failure to reach the server shows the
+// offline page; everything else leaves the page where it is.
+TEST(Recovery, OnlyAFailureToReachTheStudyAppShowsTheOfflinePage) {
   struct Case {
     const char* window;
     std::string url;
@@ -129,19 +131,28 @@ TEST(Recovery, AFailedTopLevelLoadOfTheStudyAppShowsTheOfflinePageWithItsReason)
   };
   const std::string back = "&to=https%3A%2F%2Fstudy.example%2F";
   const Case cases[] = {
-      {"main", main_page, LoadFailure::offline, offline_page + "?reason=offline" + back},
-      {"main", main_page, LoadFailure::refused, offline_page + "?reason=refused" + back},
+      {"main", main_page, LoadFailure::host_not_found, offline_page + "?reason=offline" + back},
+      {"main", main_page, LoadFailure::network_gone, offline_page + "?reason=offline" + back},
+      {"main", main_page, LoadFailure::connection_refused, offline_page + "?reason=refused" + back},
+      {"main", main_page, LoadFailure::connection_failed, offline_page + "?reason=unreachable" + back},
+      {"main", main_page, LoadFailure::connection_reset, offline_page + "?reason=unreachable" + back},
       {"main", main_page, LoadFailure::certificate, offline_page + "?reason=certificate" + back},
       {"main", main_page, LoadFailure::timed_out, offline_page + "?reason=timed-out" + back},
-      {"main", main_page, LoadFailure::other, offline_page + "?reason=unreachable" + back},
-      {"main", "https://study.example/deck?id=3", LoadFailure::refused,
+      {"main", "https://study.example/deck?id=3", LoadFailure::connection_refused,
        offline_page + "?reason=refused&to=https%3A%2F%2Fstudy.example%2Fdeck%3Fid%3D3"},
       // Somewhere else (a sign-in service, say): back to the study app itself.
-      {"main", "https://sign-in.example/", LoadFailure::offline, offline_page + "?reason=offline" + back},
+      {"main", "https://sign-in.example/", LoadFailure::host_not_found, offline_page + "?reason=offline" + back},
+      // Stopped by the shell, the person, the page or the engine (window.stop(), a download, a link handed to
+      // another program, a retry of its own): what was there stays.
+      {"main", main_page, LoadFailure::cancelled, std::nullopt},
+      {"main", main_page, LoadFailure::aborted, std::nullopt},
       // The server answered: its own page stays.
-      {"main", main_page, LoadFailure::server_error, std::nullopt},
-      {"splashscreen", "lumetra://localhost/index.html", LoadFailure::other, std::nullopt},
-      {"splashscreen", main_page, LoadFailure::refused, std::nullopt},
+      {"main", main_page, LoadFailure::authentication_required, std::nullopt},
+      {"main", main_page, LoadFailure::http_error, std::nullopt},
+      // An engine that cannot say why has not shown the server to be out of reach.
+      {"main", main_page, LoadFailure::unknown, std::nullopt},
+      {"splashscreen", "lumetra://localhost/index.html", LoadFailure::unknown, std::nullopt},
+      {"splashscreen", main_page, LoadFailure::connection_refused, std::nullopt},
   };
   for (const auto& c : cases) {
     HeadlessApp app;
@@ -150,7 +161,7 @@ TEST(Recovery, AFailedTopLevelLoadOfTheStudyAppShowsTheOfflinePageWithItsReason)
     const auto loaded = loads(app.backend().journal());
     EXPECT_EQ(loaded, c.shown ? std::vector<std::string>{std::string(c.window) + " " + *c.shown}
                               : std::vector<std::string>{})
-        << c.window << " " << c.url;
+        << c.window << " " << c.url << " " << shell::detail::describe(c.why);
     if (c.shown) {
       EXPECT_TRUE(shell::detail::return_address_allowed(*c.shown, "lumetra://localhost", {main_page}));
     }
@@ -159,7 +170,7 @@ TEST(Recovery, AFailedTopLevelLoadOfTheStudyAppShowsTheOfflinePageWithItsReason)
 
 TEST(Recovery, TheHandOverGoesOnWithTheOfflinePageInMain) {
   HeadlessApp app;
-  app.backend().load_fails(*app.backend().window_id("main"), main_page, LoadFailure::refused);
+  app.backend().load_fails(*app.backend().window_id("main"), main_page, LoadFailure::connection_refused);
   ASSERT_TRUE(set_complete(app.handle(), app.state(), "frontend"));
   ASSERT_TRUE(set_complete(app.handle(), app.state(), "backend"));
   app.run().drain();

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "event_log.hpp"
+#include "handler_watch.hpp"
 #include "interface_ids.hpp"
 #include "method_tables.hpp"
 
@@ -58,7 +59,9 @@ Result call(void* object, std::size_t slot, Args... args) {
 inline HRESULT query(void* object, const GUID& id, void** out) { return call(object, 0, &id, out); }
 inline ULONG add_ref(void* object) { return call<ULONG>(object, 1); }
 inline ULONG release(void* object) { return call<ULONG>(object, 2); }
+// Every call of one of the program's handlers goes through here, which counts them (handler_watch.hpp).
 inline HRESULT invoke_handler(void* handler, auto... args) {
+  const InHandler counted(handler);
   return call(handler, slot(handler_methods, "Invoke", 3), args...);
 }
 

@@ -1,6 +1,7 @@
 // ICoreWebView2Controller (and 2, 3, 4, reached by QueryInterface): where the view sits in its parent,
 // whether it is shown, and its end.
 #include "event_slots.hpp"
+#include "handler_watch.hpp"
 #include "objects.hpp"
 #include "page.hpp"
 
@@ -51,7 +52,11 @@ class Controller : public ComObject<Controller> {
   }
 
   void on_final_release() {
-    if (!view_.closed) close_view(view_, "final_release");
+    if (!view_.closed) {
+      // The last reference let go inside a handler closes the view there, as Close would.
+      report_if_in_handler("Close", {{"view", view_.index}, {"how", "final release"}});
+      close_view(view_, "final_release");
+    }
     log_event("controller_released", view_fields(view_));
     view_.webview = nullptr;
     release(webview_);
@@ -111,6 +116,8 @@ class Controller : public ComObject<Controller> {
   static HRESULT STDMETHODCALLTYPE close(void* face) {
     View& view = view_of(face);
     if (!record(view, "Close")) return S_OK;
+    // Close can pump messages; from inside a handler it re-enters the program.
+    report_if_in_handler("Close", {{"view", view.index}});
     close_view(view, "Close");
     return S_OK;
   }
@@ -136,6 +143,8 @@ class Controller : public ComObject<Controller> {
     if (!record(self.view_, "put_DefaultBackgroundColor",
                 {{"value", {{"a", color.a}, {"r", color.r}, {"g", color.g}, {"b", color.b}}}}))
       return closed_result;
+    // Opaque or fully transparent only.
+    if (color.a != 0 && color.a != 255) return E_INVALIDARG;
     self.background_ = color;
     return S_OK;
   }

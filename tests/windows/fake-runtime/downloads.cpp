@@ -8,6 +8,9 @@
 namespace fake {
 namespace {
 
+constexpr int interrupted = 1;   // COREWEBVIEW2_DOWNLOAD_STATE
+constexpr int user_paused = 28;  // COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON
+
 class DownloadOperation : public ComObject<DownloadOperation> {
  public:
   static constexpr std::string_view name = "ICoreWebView2DownloadOperation";
@@ -25,6 +28,7 @@ class DownloadOperation : public ComObject<DownloadOperation> {
     table[slot(methods, "get_ResultFilePath", 15)] = to_slot(&get_result_path);
     table[slot(methods, "get_State", 16)] = to_slot(&get_state);
     table[slot(methods, "get_InterruptReason", 17)] = to_slot(&get_reason);
+    table[slot(methods, "get_CanResume", 21)] = to_slot(&get_can_resume);
   }
 
   std::size_t end(void* face, int state, int reason) {
@@ -54,6 +58,12 @@ class DownloadOperation : public ComObject<DownloadOperation> {
   static HRESULT STDMETHODCALLTYPE get_state(void* face, int* out) {
     if (!out) return E_POINTER;
     *out = of(face).state_;
+    return S_OK;
+  }
+  // A paused download can be resumed; the fake's other interruptions cannot.
+  static HRESULT STDMETHODCALLTYPE get_can_resume(void* face, BOOL* out) {
+    if (!out) return E_POINTER;
+    *out = of(face).state_ == interrupted && of(face).reason_ == user_paused ? TRUE : FALSE;
     return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE get_reason(void* face, int* out) {
@@ -101,7 +111,7 @@ void* make_download_operation(std::wstring uri, std::wstring result_path) {
 
 void* make_download_starting_args(void* operation) { return (new DownloadStartingArgs(operation))->pointer(); }
 
-std::size_t end_download(void* operation, int state, int interrupt_reason) {
+std::size_t change_download(void* operation, int state, int interrupt_reason) {
   return DownloadOperation::of(operation).end(operation, state, interrupt_reason);
 }
 

@@ -7,6 +7,7 @@
 
 #include "com_object.hpp"
 #include "event_log.hpp"
+#include "handler_watch.hpp"
 #include "objects.hpp"
 #include "options_reader.hpp"
 #include "ui_thread.hpp"
@@ -40,6 +41,7 @@ extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal
     bool first_argument, std::int32_t runtime_kind, PCWSTR user_data_folder, void* options, void* handler) {
   using namespace fake;
   adopt_ui_thread();
+  watch_handlers();
   const HRESULT apartment = apartment_problem();
   const auto folder = copy_in(user_data_folder);
   log_event("entry", {{"first_argument", first_argument},

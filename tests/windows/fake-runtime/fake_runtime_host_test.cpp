@@ -127,6 +127,7 @@ void add_event(void* object, std::size_t adder, void* event_handler) {
 
 constexpr std::wstring_view launch_key = L"00112233445566778899aabbccddeeff";
 constexpr std::wstring_view loading_address = L"http://lumetra.localhost/index.html";
+constexpr std::wstring_view secure_loading_address = L"https://lumetra.localhost/index.html";
 constexpr std::wstring_view remote_address = L"https://study.lumetra.app/";
 const std::string served_page = "<!doctype html><title>fake host</title>";
 
@@ -165,7 +166,8 @@ void wait_then(unsigned ms, std::function<void()> step) {
 
 void hand_over() {
   // Close the loading window once the main window reports being painted; the fake's person then
-  // closes the main window.
+  // closes the main window. Done inside main's WebMessageReceived handler, which the fake reports (twice:
+  // the Close and the parent window destroyed), as a check of its watch.
   call(scenario.controllers[1], slot(controller_methods, "Close", 24));
   DestroyWindow(scenario.loading_window);
   scenario.loading_closed = true;
@@ -336,7 +338,8 @@ void check_messages() {
   for (const Received& received : scenario.received[0]) {
     // This host refuses no navigation, so the remote page's attempts to reach the local pages take main there,
     // where the stored page only signals its paint.
-    const bool left_for_local = received.source == loading_address && received.message.contains("signal");
+    const bool left_for_local = (received.source == loading_address || received.source == secure_loading_address) &&
+                                received.message.contains("signal");
     check(received.source == remote_address || left_for_local,
           "a remote page message had source " + to_utf8(received.source));
     if (received.message.contains("signal")) {
@@ -370,6 +373,7 @@ void check_log(const std::filesystem::path& log_path) {
   std::string line;
   bool entry_read_options = false, served = false;
   int answers = 0;
+  std::vector<std::string> violations;
   while (std::getline(log, line)) {
     const Json event = Json::parse(line, nullptr, false);
     check(!event.is_discarded(), "a log line is not JSON: " + line);
@@ -381,6 +385,7 @@ void check_log(const std::filesystem::path& log_path) {
       entry_read_options = event["options"].value("AdditionalBrowserArguments", "") == "--fake-host-argument" &&
                            event["user_data_folder"] == "C:\\fake-host-data" && event["runtime_kind"] == 0;
     if (name == "answer") ++answers;
+    if (name == "violation") violations.push_back(event.value("what", "") + " inside " + event.value("handler", ""));
     if (name == "resource_response" && event.value("status", 0) == 200) {
       std::ifstream body(log_path.parent_path() / event.value("body_file", ""), std::ios::binary);
       served = std::string(std::istreambuf_iterator<char>(body), {}) == served_page &&
@@ -390,6 +395,9 @@ void check_log(const std::filesystem::path& log_path) {
   check(entry_read_options, "the entry event lacks the options, folder or kind given");
   check(served, "the served page was not recorded byte for byte");
   check(answers == 5, "expected the 5 answers posted in the log, found " + std::to_string(answers));
+  const std::vector<std::string> expected_violations{"Close inside WebMessageReceived",
+                                                     "parent window destroyed inside WebMessageReceived"};
+  check(violations == expected_violations, "violations reported: " + Json(violations).dump());
 }
 
 }  // namespace

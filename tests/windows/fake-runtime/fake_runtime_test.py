@@ -3,7 +3,7 @@
 
 usage:
   fake_runtime_test.py lumetra <Lumetra.exe> <EmbeddedBrowserWebView.dll> <wine prefix> <source dir> <artifacts dir>
-                       [--no-paint | --process-failures | --failed-navigation | --reach]
+                       [--no-paint | --process-failures | --failed-navigation | --reach] [--switch=<row>]...
   fake_runtime_test.py host <fake_runtime_host_test.exe> <EmbeddedBrowserWebView.dll> <wine prefix> <artifacts dir>
 
 "lumetra" installs the fake in the prefix as the runtime is registered, runs Lumetra.exe on a virtual display
@@ -14,7 +14,8 @@ the main window after the hand-over, in the loading window before its page repor
 window's page comes back; --failed-navigation runs it with the remote application unreachable, for a few of
 the runtime's error statuses, and checks that the main window shows the stored offline page. --reach has the main
 page open pop-ups, follow links out and mail links and ask for permissions, and checks what the program made of
-each. "host" runs the fake's own host program, which checks the fake without Lumetra.
+each. --switch=N5 (and the like) turns on one of the fake's switches for the runtime's behaviours that differ
+from run to run (README.md). "host" runs the fake's own host program, which checks the fake without Lumetra.
 Screenshots, the log and what the fake wrote beside it stay in the artifacts folder.
 """
 
@@ -136,7 +137,7 @@ def end_wine(process, prefix):
 class Run:
     """One run of Lumetra.exe on the fake: its exit status, stderr and the fake's log."""
 
-    def __init__(self, exe, dll, prefix, artifacts, paints=True, fail=None, reach=False):
+    def __init__(self, exe, dll, prefix, artifacts, paints=True, fail=None, reach=False, switches=()):
         self.artifacts = artifacts
         shutil.rmtree(artifacts, ignore_errors=True)
         artifacts.mkdir(parents=True)
@@ -149,6 +150,9 @@ class Run:
             extra["LUMETRA_FAKE_RUNTIME_FAIL"] = fail
         if reach:
             extra["LUMETRA_FAKE_RUNTIME_REACH"] = "1"
+        # The behaviours of the real runtime that differ from run to run (README.md), each on request.
+        for switch in switches:
+            extra[f"LUMETRA_FAKE_RUNTIME_{switch}"] = "1"
         self.handed = []
         self.status = None
         self.screenshots = []
@@ -215,6 +219,16 @@ def is_local(uri):
     return uri.split("://", 1)[-1].startswith("lumetra.localhost/")
 
 
+def violations(run):
+    """What the program did inside one of the runtime's handlers that the runtime does not support (a Close, a
+    view's parent window destroyed, a message loop, a dialog or a shell call), as the fake reports it."""
+    return [f"{event['what']} inside {event['handler']}" for event in run.find("violation")]
+
+
+def offline_pages(run, view):
+    return [event["uri"] for event in run.find("call", view=view, method="Navigate") if "/offline.html" in event["uri"]]
+
+
 RUN = None
 SOURCE = None
 
@@ -242,6 +256,15 @@ class RunCase(unittest.TestCase):
     def test_runtime_is_used_from_the_ui_thread_and_not_after_close(self):
         self.assertEqual([event for event in self.run_.events if event.get("off_ui_thread")], [])
         self.assertEqual(self.run_.find("after_close"), [])
+
+    def test_nothing_unsupported_runs_inside_the_runtimes_handlers(self):
+        watch = self.run_.find("handler_watch")
+        self.assertEqual(len(watch), 1)
+        self.assertIn("ShellExecuteW", watch[0]["hooked_imports"], "the fake cannot see the program's shell calls")
+        self.assertEqual(violations(self.run_), [])
+
+    def test_main_never_leaves_the_study_app_for_the_offline_page(self):
+        self.assertEqual(offline_pages(self.run_, self.main), [])
 
     def test_main_is_shown_and_the_loading_window_closed_after_it(self):
         shown = self.first_ms(self.run_.find("view_shown", view=self.main), "the main view was shown")
@@ -348,9 +371,12 @@ class Lumetra(RunCase):
         self.assertNotIn(forged[0], [(reply or {}).get("id") for reply in self.answers(self.loading)])
 
     def test_every_answer_belongs_to_one_call_of_its_page(self):
+        # Ids count again in each document; an answer reaches the document current when it is delivered.
         for view in (self.main, self.loading):
-            sent = [message["id"] for message in self.messages(view) if "id" in message]
-            answered = [(reply or {}).get("id") for reply in self.answers(view)]
+            sent = [(event["document"], event["json"]["id"]) for event in self.run_.find("message", view=view)
+                    if "id" in event["json"]]
+            answered = [(event["document"], (event["json"] or {}).get("id"))
+                        for event in self.run_.find("answer", view=view)]
             with self.subTest(view=view):
                 self.assertEqual(len(answered), len(set(answered)), "an id answered twice")
                 self.assertLessEqual(set(answered), set(sent), "an answer to nothing sent")
@@ -378,8 +404,9 @@ ELSEWHERE = "https://elsewhere.example"
 # COREWEBVIEW2_PERMISSION_KIND and _STATE.
 NOTIFICATIONS, CAMERA = 4, 2
 DEFAULT, ALLOW, DENY = 0, 1, 2
-# COREWEBVIEW2_DOWNLOAD_STATE.
-INTERRUPTED, COMPLETED = 1, 2
+# COREWEBVIEW2_DOWNLOAD_STATE, and COREWEBVIEW2_WEB_ERROR_STATUS's CONNECTION_ABORTED.
+IN_PROGRESS, INTERRUPTED, COMPLETED = 0, 1, 2
+ABORTED = 9
 REACH_RUN = None
 
 
@@ -421,18 +448,50 @@ class Reach(unittest.TestCase):
             ("a frame's mail link never shows the runtime's dialog", cancelled(launches, "mailto:frame@example.org"),
              True),
             ("... and is handed to the system's mail program", "mailto:frame@example.org" in handed, True),
-            ("notifications for the app's origin are granted", permission(app + "/", NOTIFICATIONS), (ALLOW, None)),
-            ("notifications for another origin are refused", permission(ELSEWHERE + "/", NOTIFICATIONS), (DENY, None)),
-            ("the camera for the app's origin is the runtime's prompt's, for this run only",
-             permission(app + "/", CAMERA), (DEFAULT, False)),
-            ("the camera for another origin is refused", permission(ELSEWHERE + "/", CAMERA), (DENY, None)),
+            ("notifications for the app's origin are granted, for this run only",
+             permission(app + "/", NOTIFICATIONS), (ALLOW, False)),
+            ("notifications for another origin are refused, for this run only",
+             permission(ELSEWHERE + "/", NOTIFICATIONS), (DENY, False)),
+            ("the camera for the app's origin is the runtime's prompt's", permission(app + "/", CAMERA),
+             (DEFAULT, False)),
+            ("the camera for another origin is refused, for this run only", permission(ELSEWHERE + "/", CAMERA),
+             (DENY, False)),
+            ("a frame's link out is asked with the frame's origin",
+             (launches.get("mailto:frame@example.org") or {}).get("origin"), ELSEWHERE),
             ("downloads are the runtime's, each followed to its end",
              [(event["state"], event["handlers"], event["state_handlers"]) for event in downloads],
-             [(COMPLETED, 1, 1), (INTERRUPTED, 1, 1)]),
+             [(COMPLETED, 1, 1), (INTERRUPTED, 1, 1), (COMPLETED, 1, 1)]),
+            ("... a pause is no end", [(event["state"], event["state_handlers"])
+                                       for event in run.find("download_changed", view=main)],
+             [(INTERRUPTED, 1), (IN_PROGRESS, 1)]),
             ("... one log line each, with the file's name only",
              [line for line in run.stderr.splitlines() if line.startswith("download")],
-             ["download saved as report.pdf", "download of notes.txt not saved: cancelled"]),
+             ["download saved as report.pdf", "download of notes.txt not saved: cancelled",
+              "download saved as slides.zip"]),
             ("... and never their address", "session=" in run.stderr, False),
+        ]
+        # Links whose loads do not end in a page: downloads, window.stop(), a server's login page. Main stays
+        # on what it shows, and never goes to the offline page.
+        # NavigationCompleted's uri is the page's address, which a link that does not load leaves as it was.
+        link_ids = {event["uri"]: event["id"] for event in run.find("navigation_starting", view=main)}
+        ended = {uri: event for event in run.find("navigation_completed", view=main)
+                 for uri, started in link_ids.items() if event["id"] == started}
+        leaving = [event for event in run.find("message", view=main)
+                   if (event["json"].get("payload") or {}).get("name") == "Leaving"]
+        stray = [event for event in run.find("answer", view=main)
+                 if leaving and event["document"] != leaving[0]["document"]]
+        cases += [
+            ("a download's link ends aborted", [(ended.get(app + uri) or {}).get("web_error_status")
+                                                 for uri in ("/report.pdf?session=secret", "/slides.zip?session=secret")],
+             [ABORTED, ABORTED]),
+            ("a stopped load ends aborted", (ended.get(app + "/slow") or {}).get("web_error_status"), ABORTED),
+            ("the server's login page shows, unsuccessfully", (ended.get(app + "/restricted") or {}).get("success"),
+             False),
+            ("main never goes to the offline page", offline_pages(run, main), []),
+            ("... and is main's page from then on", [event["uri"] for event in run.find("error_page_loaded", view=main)],
+             [app + "/restricted"]),
+            ("an answer never reaches the document after the one that asked", stray, []),
+            ("nothing unsupported runs inside the runtime's handlers", violations(run), []),
         ]
         # The sign-in pop-up's own window and view.
         signin = windows.get(app + "/signin") or {}
@@ -523,11 +582,15 @@ class ProcessFailures(unittest.TestCase):
                 self.assertEqual(len(run.find("hand_over_seen")), 1)
                 self.assertEqual(run.find("after_close"), [])
                 self.assertEqual(run.find("create_controller_refused"), [])
+                self.assertEqual(violations(run), [])
 
 
-# WebErrorStatus of the failed navigation, and the reason the offline page is to show: none for a cancelled
-# navigation (one replaced by another, or refused by the shell), which did not fail.
-FAILED_NAVIGATIONS = {12: "refused", 11: "offline", 5: "certificate", 7: "timed-out", 14: None}
+# WebErrorStatus of the failed navigation, and the reason the offline page is to show: only a failure to reach
+# the server shows it; none for a cancelled navigation (one replaced by another, or refused by the shell), an
+# aborted one (a download, window.stop(), the runtime's own retry), a server asking for credentials, or a
+# failure the runtime does not explain (an HTTP error answer).
+FAILED_NAVIGATIONS = {12: "refused", 11: "offline", 5: "certificate", 7: "timed-out", 14: None, 9: None, 17: None,
+                      0: None}
 NAVIGATION_RUNS = {}
 
 
@@ -540,6 +603,7 @@ class FailedNavigation(unittest.TestCase):
                 self.assertEqual(run.status, 0, run.report())
                 main, loading = run.view_of(local=False), run.view_of(local=True)
                 remote = run.find("call", view=main, method="Navigate")[0]["uri"]
+                self.assertEqual(violations(run), [])
                 failed = run.find("navigation_completed", view=main, success=False)
                 self.assertEqual([(event["uri"], event["web_error_status"]) for event in failed], [(remote, status)])
                 self.assertGreaterEqual(failed[0]["handlers"], 1, "the program follows NavigationCompleted")
@@ -604,11 +668,13 @@ def run_lumetra(arguments):
         return run_reach(exe, dll, prefix, artifacts)
     failures = [arg for arg in arguments if arg in ("--process-failures", "--failed-navigation")]
     paints = "--no-paint" not in arguments
+    switches = [arg.split("=", 1)[1] for arg in arguments if arg.startswith("--switch=")]
     exe, dll, prefix, SOURCE, artifacts = [arg for arg in arguments if not arg.startswith("--")]
     if failures:
         return run_failures(exe, dll, prefix, artifacts, failures[0])
-    artifacts = Path(artifacts) / ("fake-runtime" if paints else "fake-runtime-no-paint")
-    RUN = Run(exe, dll, prefix, artifacts, paints=paints)
+    name = "fake-runtime" if paints else "fake-runtime-no-paint"
+    artifacts = Path(artifacts) / "-".join([name] + switches)
+    RUN = Run(exe, dll, prefix, artifacts, paints=paints, switches=switches)
     if not RUN.find("entry"):
         print("FAILED: the program never called the runtime's entry point")
         print(RUN.report())
@@ -642,7 +708,7 @@ def run_host(arguments):
 
 
 if __name__ == "__main__":
-    modes = {"lumetra": (run_lumetra, (5, 6)), "host": (run_host, (4, 4))}
+    modes = {"lumetra": (run_lumetra, (5, 8)), "host": (run_host, (4, 4))}
     mode = modes.get(sys.argv[1] if len(sys.argv) > 1 else "")
     if not mode or not mode[1][0] <= len(sys.argv) - 2 <= mode[1][1]:
         sys.exit(__doc__)

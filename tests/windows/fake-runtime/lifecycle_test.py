@@ -112,6 +112,8 @@ def run(exe, dll, messages, prefix, artifacts):
             RESULTS["early_status"] = early.wait(60)
             RESULTS["early_handed_over"] = bool(fake.Run.of("hand_over_seen", fake.read_log(early.log_path)))
             RESULTS["early_stderr"] = early.stderr()
+            RESULTS["violations"] = {start.log_path.name: [event["what"] for event in fake.Run.of(
+                "violation", fake.read_log(start.log_path))] for start in (first, early)}
         finally:
             for start in starts:
                 if start.process.poll() is None:
@@ -138,6 +140,9 @@ class Lifecycle(unittest.TestCase):
                 self.assertEqual(status, 0, errors)
         self.assertTrue(RESULTS["early_made"], "the views of the start closed early were never made")
         self.assertFalse(RESULTS["early_handed_over"], "the close came only after the hand-over")
+
+    def test_nothing_unsupported_runs_inside_the_runtimes_handlers(self):
+        self.assertEqual(RESULTS["violations"], {"first.log": [], "closed-early.log": []})
 
 
 if __name__ == "__main__":

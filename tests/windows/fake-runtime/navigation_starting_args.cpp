@@ -13,18 +13,19 @@ class NavigationStartingArgs : public ComObject<NavigationStartingArgs> {
   static constexpr auto& methods = navigation_starting_args_methods;
   static constexpr std::array ids{iid::navigation_starting_args};
 
-  NavigationStartingArgs(std::wstring uri, std::uint64_t navigation_id, bool user_initiated,
+  NavigationStartingArgs(std::wstring uri, std::uint64_t navigation_id, bool user_initiated, bool redirected,
                          std::shared_ptr<bool> cancelled)
       : uri_(std::move(uri)),
         navigation_id_(navigation_id),
         user_initiated_(user_initiated),
+        redirected_(redirected),
         cancelled_(std::move(cancelled)) {}
 
   template <class Table>
   static void fill(Table& table) {
     table[slot(methods, "get_Uri", 3)] = to_slot(&get_uri);
     table[slot(methods, "get_IsUserInitiated", 4)] = to_slot(&get_user_initiated);
-    table[slot(methods, "get_IsRedirected", 5)] = to_slot(&get_false);
+    table[slot(methods, "get_IsRedirected", 5)] = to_slot(&get_redirected);
     table[slot(methods, "get_Cancel", 7)] = to_slot(&get_cancel);
     table[slot(methods, "put_Cancel", 8)] = to_slot(&put_cancel);
     table[slot(methods, "get_NavigationId", 9)] = to_slot(&get_navigation_id);
@@ -32,9 +33,9 @@ class NavigationStartingArgs : public ComObject<NavigationStartingArgs> {
 
  private:
   static HRESULT STDMETHODCALLTYPE get_uri(void* face, LPWSTR* out) { return hand_out(of(face).uri_, out); }
-  static HRESULT STDMETHODCALLTYPE get_false(void*, BOOL* out) {
+  static HRESULT STDMETHODCALLTYPE get_redirected(void* face, BOOL* out) {
     if (!out) return E_POINTER;
-    *out = FALSE;
+    *out = of(face).redirected_ ? TRUE : FALSE;
     return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE get_user_initiated(void* face, BOOL* out) {
@@ -60,14 +61,16 @@ class NavigationStartingArgs : public ComObject<NavigationStartingArgs> {
   std::wstring uri_;
   std::uint64_t navigation_id_;
   bool user_initiated_;
+  bool redirected_;
   std::shared_ptr<bool> cancelled_;  // read by the navigation once the handlers have returned
 };
 
 }  // namespace
 
 void* make_navigation_starting_args(std::wstring uri, std::uint64_t navigation_id, bool user_initiated,
-                                    std::shared_ptr<bool> cancelled) {
-  return (new NavigationStartingArgs(std::move(uri), navigation_id, user_initiated, std::move(cancelled)))->pointer();
+                                    bool redirected, std::shared_ptr<bool> cancelled) {
+  return (new NavigationStartingArgs(std::move(uri), navigation_id, user_initiated, redirected, std::move(cancelled)))
+      ->pointer();
 }
 
 }  // namespace fake

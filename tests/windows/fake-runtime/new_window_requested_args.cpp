@@ -77,6 +77,8 @@ class NewWindowRequestedArgs : public ComObject<NewWindowRequestedArgs> {
   }
 
   HRESULT complete_deferral() {
+    // Once only, on the UI thread (the log line says which thread).
+    if (deferral_completed_) log_event("deferral_completed_again", {{"uri", to_utf8(request_.uri)}});
     if (!outcome_.deferred || deferral_completed_) return win32_error(ERROR_INVALID_STATE);
     deferral_completed_ = true;
     if (handlers_returned_) settle();

@@ -28,7 +28,7 @@ void* make_settings(View& view);
 
 void* make_web_message_args(std::wstring source, std::wstring json);
 void* make_navigation_starting_args(std::wstring uri, std::uint64_t navigation_id, bool user_initiated,
-                                    std::shared_ptr<bool> cancelled);
+                                    bool redirected, std::shared_ptr<bool> cancelled);
 void* make_navigation_completed_args(bool success, int web_error_status, std::uint64_t navigation_id);
 void* make_process_failed_args(int kind);
 
@@ -61,11 +61,11 @@ struct PermissionOutcome {
 };
 void* make_permission_requested_args(std::wstring uri, int kind, std::shared_ptr<PermissionOutcome> outcome);
 // A download of `uri` that the runtime saves as `result_path`, and the DownloadStarting arguments carrying
-// it. end_download gives it its final state (COREWEBVIEW2_DOWNLOAD_STATE, and the interrupt reason) and tells
-// the handlers the program registered on it; returns how many there were.
+// it. change_download gives it its next state (COREWEBVIEW2_DOWNLOAD_STATE, and the interrupt reason) and
+// tells the handlers the program registered on it; returns how many there were.
 void* make_download_operation(std::wstring uri, std::wstring result_path);
 void* make_download_starting_args(void* operation);
-std::size_t end_download(void* operation, int state, int interrupt_reason);
+std::size_t change_download(void* operation, int state, int interrupt_reason);
 
 void* make_launching_external_uri_scheme_args(std::wstring uri, std::wstring initiating_origin, bool user_initiated,
                                               std::shared_ptr<bool> cancelled);

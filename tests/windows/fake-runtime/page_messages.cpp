@@ -68,7 +68,7 @@ void run_page(View& view, std::uint64_t navigation) {
   event["uri"] = to_utf8(view.source);
   event["key"] = view.bridge_key;
   log_event("page_loaded", std::move(event));
-  report_navigation_completed(view, true, 0);
+  complete_pending_navigation(view, true, 0);
   page_loaded(view);
   if (view.shown) schedule_paint(view);
   if (!setting_on(view, "IsScriptEnabled")) return;
@@ -99,6 +99,7 @@ void send_page_message(View& view, std::uint64_t navigation, const Json& message
   Json event = view_fields(view);
   event["json"] = message;
   event["source"] = to_utf8(view.source);
+  event["document"] = view.document;
   // With web messages off, postMessage throws in the page and nothing arrives.
   if (!setting_on(view, "IsWebMessageEnabled")) {
     log_event("message_blocked", std::move(event));
@@ -125,6 +126,9 @@ HRESULT post_answer(View& view, LPCWSTR json) {
   }
   const bool allowed = setting_on(view, "IsWebMessageEnabled");
   if (!allowed) event["refused"] = true;
+  // It reaches the document current when it is delivered: once a navigation is under way, the next one,
+  // which may be another site's.
+  event["document"] = view.document + (view.pending_navigation ? 1 : 0);
   log_event("answer", std::move(event));
   return allowed ? S_OK : E_ACCESSDENIED;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "event_log.hpp"
 #include "objects.hpp"
@@ -23,10 +25,20 @@ void run_page(View& view, std::uint64_t navigation);
 // window.chrome.webview.postMessage(message) from the page.
 void send_page_message(View& view, std::uint64_t navigation, const Json& message);
 
-// The page asks to navigate its own view to `uri`, or one of its frames, or to open a window there. A
-// cancelled navigation leaves the page where it was, carrying on.
-void page_navigates(View& view, std::uint64_t navigation, std::wstring uri, bool user_initiated = false);
-void frame_navigates(View& view, std::uint64_t navigation, std::wstring uri, bool user_initiated);
+// The page asks to navigate its own view to `uri`, or one of its frames (at `frame_uri`), or to open a
+// window there. A cancelled navigation leaves the page where it was, carrying on. With `error_page`, the
+// server answers with an error page, which shows, and the navigation ends unsuccessfully with that status.
+void page_navigates(View& view, std::uint64_t navigation, std::wstring uri, bool user_initiated = false,
+                    std::optional<int> error_page = std::nullopt);
+void frame_navigates(View& view, std::uint64_t navigation, std::wstring frame_uri, std::wstring uri,
+                     bool user_initiated);
+// The page follows a link to `uri` and calls window.stop() before the answer comes.
+void page_stops_navigation(View& view, std::uint64_t navigation, std::wstring uri);
+// A link the page follows in its own view: NavigationStarting under a new id. The id when the program let it
+// go ahead; a cancelled one ends by itself (OPERATION_CANCELED).
+std::optional<std::uint64_t> page_starts_navigation(View& view, const std::wstring& uri, bool user_initiated);
+// The navigation under way is the given one; the one it replaces ends.
+void begin_navigation(View& view, std::uint64_t id);
 void page_opens_window(View& view, std::uint64_t navigation, WindowRequest request);
 
 // scheme://host[:port] of an address that has one, else empty.
@@ -35,10 +47,15 @@ std::wstring origin_of(std::wstring_view uri);
 // A frame of the page at `frame_uri` asks for a permission (COREWEBVIEW2_PERMISSION_KIND).
 void page_asks_permission(View& view, std::uint64_t navigation, std::wstring frame_uri, int kind);
 
-// The page downloads `uri`, which the runtime saves as `result_path` and which ends in `state`
-// (COREWEBVIEW2_DOWNLOAD_STATE, with the interrupt reason).
-void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std::wstring result_path, int state,
-                    int interrupt_reason);
+// The page follows a link to `uri`, whose answer is a download: its navigation ends aborted, the page stays,
+// and the runtime saves it as `result_path`, going through `states` (COREWEBVIEW2_DOWNLOAD_STATE with the
+// interrupt reason), the last of which is final.
+struct DownloadState {
+  int state;
+  int interrupt_reason;
+};
+void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std::wstring result_path,
+                    std::vector<DownloadState> states);
 
 // With LUMETRA_FAKE_RUNTIME_REACH=1, the first remote page reaches beyond itself in every way the program
 // decides on (pop-ups, links out, other schemes, permissions, downloads), each `step` ms after the one before,

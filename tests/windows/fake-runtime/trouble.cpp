@@ -1,6 +1,7 @@
 #include "trouble.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "objects.hpp"
@@ -86,17 +87,24 @@ std::optional<int> failing_navigation_status(const View& view) {
   return std::stoi(mode.substr(prefix.size()));
 }
 
-void report_navigation_completed(View& view, bool success, int web_error_status) {
+void report_navigation_completed(View& view, std::uint64_t id, bool success, int web_error_status) {
+  if (view.closed) return;
   const auto handlers = handlers_for(view, "add_NavigationCompleted");
   Json event = view_fields(view);
   event["uri"] = to_utf8(view.source);
+  event["id"] = id;
   event["success"] = success;
   event["web_error_status"] = web_error_status;
   event["handlers"] = handlers.size();
   log_event("navigation_completed", std::move(event));
-  void* args = make_navigation_completed_args(success, web_error_status, view.navigation);
+  void* args = make_navigation_completed_args(success, web_error_status, id);
   for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
   release(args);
+}
+
+void complete_pending_navigation(View& view, bool success, int web_error_status) {
+  const std::uint64_t id = std::exchange(view.pending_navigation, 0);
+  report_navigation_completed(view, id, success, web_error_status);
 }
 
 bool fail_process_after_hand_over(View& main) {

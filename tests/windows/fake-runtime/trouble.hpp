@@ -10,6 +10,9 @@
 //       the loading page's process exits as soon as its first document has loaded, before it reports.
 //   LUMETRA_FAKE_RUNTIME_FAIL=navigation:<web error status>
 //       every navigation to a remote address fails with that status, as when the network is down.
+//   LUMETRA_FAKE_RUNTIME_N5=1
+//       every navigation to a remote address first ends with CONNECTION_ABORTED and then, the runtime having
+//       retried it by itself, with success, both under its one NavigationId.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +25,10 @@ namespace fake {
 // The status the view's present navigation fails with, if it fails.
 std::optional<int> failing_navigation_status(const View& view);
 
-// NavigationCompleted to the view's handlers.
-void report_navigation_completed(View& view, bool success, int web_error_status);
+// NavigationCompleted of the navigation `id` to the view's handlers.
+void report_navigation_completed(View& view, std::uint64_t id, bool success, int web_error_status);
+// The same for the navigation under way, which ends with it.
+void complete_pending_navigation(View& view, bool success, int web_error_status);
 
 // Called as a document has loaded in the view.
 void page_loaded(View& view);

@@ -49,6 +49,9 @@ struct View {
   int environment = 0;     // the index of the environment that made it
   bool process_gone = false;  // its page's (or the browser's) process failed
   std::uint64_t navigation = 0;  // counts Navigate calls; a page's steps stop when it changes
+  std::uint64_t last_navigation_id = 0;  // the runtime's NavigationId, one per navigation of any kind
+  std::uint64_t pending_navigation = 0;  // the id of the allowed top-level navigation under way, or 0
+  int document = 0;                      // counts the documents the view committed
   int scripts_added = 0;
   int scripts_unanswered = 0;
   std::string bridge_key;
