@@ -43,7 +43,7 @@ std::expected<void, EnvironmentFailure> WebViewEnvironment::renew(EnvironmentDel
 std::expected<void, EnvironmentFailure> WebViewEnvironment::start(const EnvironmentSettings& settings) {
   settings_ = settings;
   const auto candidates = read_runtime_candidates();
-  const auto runtime = select_runtime(candidates);
+  const auto runtime = select_runtime(candidates, runtime_overrides(), file_exists);
   if (!runtime) {
     return std::unexpected(EnvironmentFailure{runtime.error() == LoaderError::runtime_not_found,
                                               std::string(describe(runtime.error()))});
@@ -59,7 +59,7 @@ std::expected<void, EnvironmentFailure> WebViewEnvironment::start(const Environm
         return S_OK;
       });
   state_ = State::starting;
-  const HRESULT started = entry->create_environment(true, installed_runtime, folder.empty() ? nullptr : folder.c_str(),
+  const HRESULT started = entry->create_environment(true, runtime->fixed_version ? embedded_runtime : installed_runtime, folder.empty() ? nullptr : folder.c_str(),
                                                     options.get(), completed.get());
   if (FAILED(started)) {
     state_ = State::failed;
