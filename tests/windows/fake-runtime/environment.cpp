@@ -60,9 +60,9 @@ class Environment : public ComObject<Environment> {
         return;
       }
       if (const auto failure = next_controller_failure()) {
-        Json event = view_fields(view);
-        event["result"] = hresult_text(*failure);
-        log_event("controller_failed", std::move(event));
+        Json failed = view_fields(view);
+        failed["result"] = hresult_text(*failure);
+        log_event("controller_failed", std::move(failed));
         close_view(view, "creation failed");
         invoke_handler(handler.get(), *failure, nullptr);
         return;
