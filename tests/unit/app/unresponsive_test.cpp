@@ -36,6 +36,13 @@ bool until_journal_has(HeadlessApp& app, const std::string& entry, std::size_t c
   return false;
 }
 
+// A page that ignores input until the person is asked about it, with a patience no test waits for.
+bool asked_about(HeadlessApp& app, shell::WindowId window) {
+  app.run().set_unresponsive_patience(1ms);
+  app.backend().page_responsive(window, false);
+  return until_journal_has(app, "ask main");
+}
+
 TEST(UnresponsivePage, APageThatAnswersAgainBeforeThePatienceEndsIsLeftAlone) {
   HeadlessApp app;
   app.run().set_unresponsive_patience(1h);
@@ -49,10 +56,8 @@ TEST(UnresponsivePage, APageThatAnswersAgainBeforeThePatienceEndsIsLeftAlone) {
 
 TEST(UnresponsivePage, ThePersonIsAskedOnceAndTheQuestionGoesWhenThePageAnswers) {
   HeadlessApp app;
-  app.run().set_unresponsive_patience(1ms);
   const auto main = *app.backend().window_id("main");
-  app.backend().page_responsive(main, false);
-  ASSERT_TRUE(until_journal_has(app, "ask main"));
+  ASSERT_TRUE(asked_about(app, main));
   app.backend().page_responsive(main, false);
   app.backend().page_responsive(main, true);
   // An answer that comes after the page answered again changes nothing.
@@ -63,10 +68,8 @@ TEST(UnresponsivePage, ThePersonIsAskedOnceAndTheQuestionGoesWhenThePageAnswers)
 
 TEST(UnresponsivePage, WaitAsksAgainLaterAndOnlyReloadReloads) {
   HeadlessApp app;
-  app.run().set_unresponsive_patience(1ms);
   const auto main = *app.backend().window_id("main");
-  app.backend().page_responsive(main, false);
-  ASSERT_TRUE(until_journal_has(app, "ask main"));
+  ASSERT_TRUE(asked_about(app, main));
   app.backend().person_answers(main, false);
   ASSERT_TRUE(until_journal_has(app, "ask main", 2));
   app.backend().person_answers(main, true);
@@ -77,10 +80,8 @@ TEST(UnresponsivePage, WaitAsksAgainLaterAndOnlyReloadReloads) {
 
 TEST(UnresponsivePage, AnEndedProcessTakesItsQuestionWithIt) {
   HeadlessApp app;
-  app.run().set_unresponsive_patience(1ms);
   const auto main = *app.backend().window_id("main");
-  app.backend().page_responsive(main, false);
-  ASSERT_TRUE(until_journal_has(app, "ask main"));
+  ASSERT_TRUE(asked_about(app, main));
   app.backend().web_process_ends(main, shell::detail::WebProcessEnd::crashed);
   app.backend().person_answers(main, true);
   app.run().drain();
