@@ -55,11 +55,14 @@ def main():
     parser.add_argument("artifacts")
     parser.add_argument("--starts", type=int, default=50)
     arguments = parser.parse_args()
+    # Wine takes only absolute paths for its prefix, and the fake's log path is handed to the program.
+    exe, dll, prefix, artifacts = (Path(path).resolve() for path in
+                                   (arguments.exe, arguments.dll, arguments.prefix, arguments.artifacts))
     os.environ["LUMETRA_FAKE_RUNTIME_T8_BUSY_MS"] = "8000"
     failed, blank, violations = [], [], []
     for start, switches in enumerate(switches_for(arguments.starts)):
-        folder = Path(arguments.artifacts) / f"start-{start:02}"
-        run = fake.Run(arguments.exe, arguments.dll, Path(arguments.prefix), folder, switches=tuple(switches))
+        folder = artifacts / f"start-{start:02}"
+        run = fake.Run(exe, dll, prefix, folder, switches=tuple(switches))
         handed_over = bool(run.find("hand_over_seen"))
         share = page_share(folder / "main-window.png")
         seen = run.find("violation")
