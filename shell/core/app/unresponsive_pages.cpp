@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/app/app_core.hpp"
 #include "shell/log.hpp"
@@ -8,10 +10,17 @@
 // wait or to reload, and only "reload" reloads; the question goes by itself when the page answers again.
 // The same on every platform: the backends report and ask, the core decides.
 namespace shell::detail {
+namespace {
+
+std::string label_or_id(const std::optional<std::pair<std::string, std::string>>& record, WindowId window) {
+  return record ? record->first : std::to_string(window);
+}
+
+}  // namespace
 
 void AppCore::on_page_responsive(WindowId window, bool responsive) {
   const auto record = find_record(window);
-  const std::string label = record ? record->first : std::to_string(window);
+  const std::string label = label_or_id(record, window);
   const auto found = unresponsive_.find(window);
   if (responsive) {
     if (found == unresponsive_.end()) return;
@@ -34,7 +43,8 @@ void AppCore::ask_if_still_unresponsive(WindowId window, unsigned round) {
   const auto found = unresponsive_.find(window);
   if (found == unresponsive_.end() || found->second.round != round || found->second.asked || quitting_) return;
   found->second.asked = true;
-  log_line("window " + std::to_string(window) + ": its page still ignores input; asking whether to wait or reload");
+  log_line("window " + label_or_id(find_record(window), window) +
+           ": its page still ignores input; asking whether to wait or reload");
   backend_->ask_wait_or_reload(window);
 }
 
@@ -46,13 +56,13 @@ void AppCore::on_wait_or_reload_answer(WindowId window, bool reload) {
     // Waiting on: asked again if the page still ignores input a whole wait later.
     const unsigned round = ++unresponsive_rounds_;
     found->second = Unresponsive{round, false};
-    log_line("window " + std::to_string(window) + ": the person waits for its page");
+    log_line("window " + label_or_id(find_record(window), window) + ": the person waits for its page");
     wake_at(std::chrono::steady_clock::now() + unresponsive_patience_,
             [this, window, round] { ask_if_still_unresponsive(window, round); });
     return;
   }
   unresponsive_.erase(found);
-  log_line("window " + std::to_string(window) + ": the person chose to reload its unresponsive page");
+  log_line("window " + label_or_id(find_record(window), window) + ": the person chose to reload its unresponsive page");
   backend_->restart_page(window);
 }
 
