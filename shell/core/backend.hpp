@@ -124,6 +124,14 @@ class BackendHost {
   // load_url() until it is. The core decides what the window shows next.
   virtual void on_web_process_ended(WindowId window, WebProcessEnd why) = 0;
 
+  // Whether a window's page takes input: false when the engine says it has ignored input for a while (it
+  // may say so again while it lasts; WebView2 repeats it every 15 s or so), true when it answers again. A
+  // merely busy page is not ended for it: the core asks the person, through ask_wait_or_reload(), once it
+  // has lasted unresponsive_patience.
+  virtual void on_page_responsive(WindowId window, bool responsive) = 0;
+  // The person's answer to ask_wait_or_reload(): reload, or wait on.
+  virtual void on_wait_or_reload_answer(WindowId window, bool reload) = 0;
+
   // A top-level navigation of a window did not end in its page (never a sub-resource; only the window's
   // latest navigation). `url` is the address it tried. The backend reports every kind; the core decides.
   virtual void on_load_failed(WindowId window, std::string_view url, LoadFailure why) = 0;
@@ -213,6 +221,16 @@ class Backend {
   // page has none to send (another origin's, which has no bridge) or took too long. A backend that keeps
   // the window off screen until its page has painted shows it now. The default does nothing.
   virtual void paint_given_up(WindowId) {}
+
+  // UI thread only. Asks the person, in the platform's own question and without blocking the UI thread,
+  // whether to wait for the window's page or to reload it; the answer comes through
+  // BackendHost::on_wait_or_reload_answer. Never from inside an engine's event handler.
+  virtual void ask_wait_or_reload(WindowId) {}
+  // UI thread only. The page answers again: the question goes by itself, and no answer follows.
+  virtual void withdraw_wait_or_reload(WindowId) {}
+  // UI thread only. The person chose to reload an unresponsive page: its web process is ended and made
+  // again, which is then reported through on_web_process_ended(unresponsive).
+  virtual void restart_page(WindowId) {}
 
   // Before run() only: claims the program `identifier` for this user, before anything touches the per-user
   // browser data. The first start keeps the claim until it ends and hears later ones through

@@ -201,6 +201,8 @@ void GtkBackend::after(unsigned milliseconds, std::function<void()> task) {
 }
 
 void GtkBackend::forget_window(WindowId id) {
+  // Its question, if any, goes with it (destroyed with its parent).
+  questions_.erase(id);
   const auto found = windows_.find(id);
   if (found == windows_.end()) return;
   NativeWindow* native = found->second.get();

@@ -40,6 +40,12 @@ class GtkBackend final : public detail::Backend {
   void raise_window(WindowId id) override;
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::linux_gtk; }
+  // Defined in wait_or_reload.cpp.
+  void ask_wait_or_reload(WindowId id) override;
+  void withdraw_wait_or_reload(WindowId id) override;
+  void restart_page(WindowId id) override;
+  // The person answered the question about `id`: false when it had been withdrawn.
+  bool forget_question(WindowId id);
 
   detail::BackendHost& host() { return *host_; }
   ReplyQueue& replies() { return replies_; }
@@ -74,6 +80,8 @@ class GtkBackend final : public detail::Backend {
   QuitSignals quit_signals_;
   std::map<std::string, WebKitWebContext*> contexts_;
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
+  // The wait-or-reload questions open, by window.
+  std::map<WindowId, GtkWidget*> questions_;
   // Closes carried out once a window on screen has drawn the frame its page reported painted.
   std::vector<WindowId> closes_waiting_;
   std::mutex post_mutex_;

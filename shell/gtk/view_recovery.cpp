@@ -64,6 +64,16 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   }
 }
 
+// WebKit says when the page has ignored input for a while, and when it answers again.
+void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
+  auto* native = static_cast<NativeWindow*>(data);
+  try {
+    native->backend->host().on_page_responsive(native->id, webkit_web_view_get_is_web_process_responsive(view));
+  } catch (const std::exception& error) {
+    log_line(std::string("handling an unresponsive page failed: ") + error.what());
+  }
+}
+
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) noexcept {
   auto* native = static_cast<NativeWindow*>(data);
   const LoadFailure failure = failure_of(error);
@@ -91,6 +101,7 @@ gboolean on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertifi
 
 void report_web_process_end(NativeWindow& native) {
   g_signal_connect(native.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &native);
+  g_signal_connect(native.view, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), &native);
 }
 
 void report_view_failures(NativeWindow& native) {

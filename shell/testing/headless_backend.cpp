@@ -213,6 +213,32 @@ void HeadlessBackend::web_process_ends(WindowId window, detail::WebProcessEnd wh
   post([this, window, why] { host_->on_web_process_ended(window, why); });
 }
 
+void HeadlessBackend::page_responsive(WindowId window, bool responsive) {
+  post([this, window, responsive] { host_->on_page_responsive(window, responsive); });
+}
+
+void HeadlessBackend::person_answers(WindowId window, bool reload) {
+  post([this, window, reload] { host_->on_wait_or_reload_answer(window, reload); });
+}
+
+void HeadlessBackend::ask_wait_or_reload(WindowId id) {
+  std::lock_guard lock(mutex_);
+  if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("ask " + found->second.label);
+}
+
+void HeadlessBackend::withdraw_wait_or_reload(WindowId id) {
+  std::lock_guard lock(mutex_);
+  if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("withdraw " + found->second.label);
+}
+
+void HeadlessBackend::restart_page(WindowId id) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto found = windows_.find(id); found != windows_.end()) journal_.push_back("restart " + found->second.label);
+  }
+  post([this, id] { host_->on_web_process_ended(id, detail::WebProcessEnd::unresponsive); });
+}
+
 void HeadlessBackend::load_fails(WindowId window, std::string url, detail::LoadFailure why) {
   post([this, window, url = std::move(url), why] { host_->on_load_failed(window, url, why); });
 }
@@ -252,6 +278,11 @@ HeadlessRun::HeadlessRun(Builder&& builder, Context context, std::function<void(
   core_->set_paint_waits(paint_waits);
   loop_ = std::thread([this] { status_ = core_->run_loop(); });
   backend_->started().wait();
+}
+
+void HeadlessRun::set_unresponsive_patience(std::chrono::steady_clock::duration patience) {
+  backend_->post([core = core_, patience] { core->set_unresponsive_patience(patience); });
+  drain();
 }
 
 HeadlessRun::~HeadlessRun() {

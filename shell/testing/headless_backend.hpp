@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -76,6 +77,13 @@ class HeadlessBackend final : public detail::Backend {
   void person_closes(WindowId window);
   // The engine reports, on the UI thread, that a window's web process ended / a top-level load failed.
   void web_process_ends(WindowId window, detail::WebProcessEnd why);
+  // The engine says the page ignores input (false) or answers again (true); the person answers the
+  // question ask_wait_or_reload() put.
+  void page_responsive(WindowId window, bool responsive);
+  void person_answers(WindowId window, bool reload);
+  void ask_wait_or_reload(WindowId id) override;
+  void withdraw_wait_or_reload(WindowId id) override;
+  void restart_page(WindowId id) override;
   void load_fails(WindowId window, std::string url, detail::LoadFailure why);
   // The window went on screen with what its page drew while hidden, as a backend that sees it would report.
   void shows_with_page(WindowId window);
@@ -127,6 +135,7 @@ class HeadlessRun {
   const std::string& bridge_key() const;
   // Waits until every task posted to the UI thread so far has run.
   void drain();
+  void set_unresponsive_patience(std::chrono::steady_clock::duration patience);
   // Waits for the event loop to end by itself and returns the exit status it chose.
   int wait_for_exit();
 

@@ -60,9 +60,14 @@ void Win32Backend::open_popup(WindowId opener, PopupRequest request) {
   window.web_view = std::make_shared<WebView>(*host_, window.hwnd, std::move(view));
   window.web_view->answer_request(std::move(request.request), std::move(request.deferral));
   window.web_view->on_popup([this, id](PopupRequest next) { open_popup(id, std::move(next)); });
-  // A pop-up whose page is gone has nothing to come back to: it closes, as the runtime's own would.
-  window.web_view->on_process_failed([this, id](detail::WebProcessEnd, unsigned) {
-    post([this, id] { (void)close_window(id); });
+  // A pop-up whose page is gone has nothing to come back to: it closes, as the runtime's own would. One
+  // that is merely slow is waited for, as a window's is.
+  window.web_view->on_process_failed([this, id](detail::WebProcessEnd why, unsigned controller) {
+    if (why == detail::WebProcessEnd::unresponsive) {
+      post([this, id, why, controller] { recover_web_view(id, why, controller); });
+    } else {
+      post([this, id] { (void)close_window(id); });
+    }
   });
   windows_.emplace(id, std::move(*created));
   ShowWindow(window.hwnd, SW_SHOW);

@@ -1,5 +1,7 @@
 #include "win32/runtime_loader.hpp"
 
+#include <algorithm>
+
 namespace shell::win32 {
 namespace {
 
@@ -74,6 +76,10 @@ std::string_view describe(LoaderError error) {
       return "Could not load the WebView2 Runtime.";
     case LoaderError::entry_point_missing:
       return "The installed WebView2 Runtime cannot be used by this program.";
+    case LoaderError::pinned_runtime_unusable:
+      return "The WebView2 Runtime folder chosen for this computer (WEBVIEW2_BROWSER_EXECUTABLE_FOLDER or the "
+             "BrowserExecutableFolder policy) holds no runtime or is not a full path; ask the administrator "
+             "to correct it.";
   }
   return "Could not use the WebView2 Runtime.";
 }
@@ -86,24 +92,98 @@ std::wstring embedded_browser_library_path(std::wstring_view version_folder, Run
   return path;
 }
 
-std::expected<SelectedRuntime, LoaderError> select_runtime(std::span<const RuntimeCandidate> candidates,
-                                                           RuntimeArchitecture architecture, RuntimeVersion oldest) {
-  bool only_too_old = false;
-  for (const auto scope : {RuntimeScope::per_machine, RuntimeScope::per_user}) {
-    for (const auto& candidate : candidates) {
-      if (candidate.scope != scope || candidate.channel != RuntimeChannel::stable) continue;
-      const auto folder = without_trailing_separators(candidate.version_folder);
-      const auto version = parse_runtime_version(last_component(folder));
-      if (!version || *version == RuntimeVersion{}) continue;
-      if (*version < oldest) {
-        only_too_old = true;
-        continue;
+bool is_absolute_folder(std::wstring_view folder) {
+  const bool drive = folder.size() >= 3 && ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z')) &&
+                     folder[1] == L':' && is_separator(folder[2]);
+  const bool share = folder.size() >= 3 && is_separator(folder[0]) && is_separator(folder[1]) && !is_separator(folder[2]) &&
+                     folder[2] != L'?' && folder[2] != L'.';
+  return drive || share;
+}
+
+RuntimeOverrides resolve_runtime_overrides(const RuntimeOverrideTexts& environment, const RuntimeOverrideTexts& policy) {
+  const auto pick = [](const std::optional<std::wstring>& first, const std::optional<std::wstring>& second) {
+    return first && !first->empty() ? first : second && !second->empty() ? second : std::nullopt;
+  };
+  RuntimeOverrides overrides;
+  if (const auto folder = pick(environment.browser_executable_folder, policy.browser_executable_folder)) {
+    const auto trimmed = without_trailing_separators(*folder);
+    // The browser's own folder is refused by the official loader too: it is not a runtime.
+    if (is_absolute_folder(trimmed) && trimmed.find(L"\\Edge\\Application") == std::wstring_view::npos) {
+      overrides.browser_executable_folder = std::wstring(trimmed);
+    } else {
+      overrides.refused_folder = *folder;
+    }
+  }
+  if (const auto channels = pick(environment.release_channels, policy.release_channels)) {
+    std::array<bool, 4> allowed{};
+    bool any = false;
+    std::size_t start = 0;
+    while (start <= channels->size()) {
+      const auto end = std::min(channels->find(L',', start), channels->size());
+      std::wstring_view item = std::wstring_view(*channels).substr(start, end - start);
+      while (!item.empty() && item.front() == L' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == L' ') item.remove_suffix(1);
+      if (item.size() == 1 && item[0] >= L'0' && item[0] <= L'3') {
+        allowed[static_cast<std::size_t>(item[0] - L'0')] = true;
+        any = true;
       }
-      return SelectedRuntime{scope, *version, std::wstring(folder),
-                             embedded_browser_library_path(folder, architecture)};
+      start = end + 1;
+    }
+    if (any) overrides.allowed_channels = allowed;
+  }
+  // The newer name wins over the older wherever it is set.
+  const auto kind = pick(pick(environment.channel_search_kind, environment.release_channel_preference),
+                         pick(policy.channel_search_kind, policy.release_channel_preference));
+  overrides.least_stable_first = kind && *kind == L"1";
+  return overrides;
+}
+
+std::vector<RuntimeChannel> channel_search_order(const RuntimeOverrides& overrides) {
+  std::vector<RuntimeChannel> order;
+  for (const auto channel : all_runtime_channels) {
+    if (overrides.allowed_channels[static_cast<std::size_t>(channel)]) order.push_back(channel);
+  }
+  if (overrides.least_stable_first) std::reverse(order.begin(), order.end());
+  return order;
+}
+
+std::expected<SelectedRuntime, LoaderError> select_runtime(std::span<const RuntimeCandidate> candidates,
+                                                           const RuntimeOverrides& overrides, const FileExists& exists,
+                                                           RuntimeArchitecture architecture, RuntimeVersion oldest) {
+  if (!overrides.refused_folder.empty()) return std::unexpected(LoaderError::pinned_runtime_unusable);
+  if (!overrides.browser_executable_folder.empty()) {
+    const auto& folder = overrides.browser_executable_folder;
+    auto library = embedded_browser_library_path(folder, architecture);
+    if (!exists(library)) return std::unexpected(LoaderError::pinned_runtime_unusable);
+    const auto version = parse_runtime_version(last_component(folder));
+    return SelectedRuntime{RuntimeScope::per_machine, true, version.value_or(RuntimeVersion{}), folder,
+                           std::move(library)};
+  }
+  bool only_too_old = false;
+  for (const auto channel : channel_search_order(overrides)) {
+    for (const auto scope : {RuntimeScope::per_machine, RuntimeScope::per_user}) {
+      for (const auto& candidate : candidates) {
+        if (candidate.scope != scope || candidate.channel != channel) continue;
+        const auto folder = without_trailing_separators(candidate.version_folder);
+        const auto version = parse_runtime_version(last_component(folder));
+        if (!version || *version == RuntimeVersion{}) continue;
+        if (*version < oldest) {
+          only_too_old = true;
+          continue;
+        }
+        auto library = embedded_browser_library_path(folder, architecture);
+        // A record left behind by an uninstall or an update: the next one may still be good.
+        if (!exists(library)) continue;
+        return SelectedRuntime{scope, false, *version, std::wstring(folder), std::move(library)};
+      }
     }
   }
   return std::unexpected(only_too_old ? LoaderError::runtime_too_old : LoaderError::runtime_not_found);
+}
+
+std::expected<SelectedRuntime, LoaderError> select_runtime(std::span<const RuntimeCandidate> candidates,
+                                                           RuntimeArchitecture architecture, RuntimeVersion oldest) {
+  return select_runtime(candidates, RuntimeOverrides{}, [](const std::wstring&) { return true; }, architecture, oldest);
 }
 
 }  // namespace shell::win32

@@ -5,6 +5,7 @@
 #include "core/bridge/script_scope.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"
+#include "win32/creation_failures.hpp"
 #include "win32/runtime_handlers.hpp"
 #include "win32/system_error.hpp"
 #include "win32/webview2/callback.hpp"
@@ -112,9 +113,17 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
     return S_OK;
   }
   if (FAILED(result) || !controller) {
-    failed_(Error{"could not create the web view: " + hresult_text(FAILED(result) ? result : E_POINTER)});
+    if (FAILED(result) && worth_retrying(result) && creation_retries_ < creation_retries && creation_retry_) {
+      ++creation_retries_;
+      log_line("window " + std::to_string(setup_.window) + ": creating its web view failed (" + hresult_text(result) +
+               "); trying again from a new environment");
+      creation_retry_();
+      return S_OK;
+    }
+    failed_(Error{creation_failure_text("could not create the web view", FAILED(result) ? result : E_POINTER)});
     return S_OK;
   }
+  creation_retries_ = 0;
   controller_ = ComPtr<ICoreWebView2Controller>::retain(controller);
   if (auto configured = configure(); !configured) {
     failed_(configured.error());

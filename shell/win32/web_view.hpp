@@ -81,6 +81,9 @@ class WebView : public std::enable_shared_from_this<WebView> {
 
   // Defined in web_view_recovery.cpp.
   void on_process_failed(ProcessFailure handler) { process_failed_ = std::move(handler); }
+  // A creation that failed in a way a new try may mend: `retry` is to make a new environment and call
+  // create() again. Without it, or after creation_retries tries, the failure is reported.
+  void on_creation_retry(std::function<void()> retry) { creation_retry_ = std::move(retry); }
   void on_popup(PopupOpener opener) { popup_opener_ = std::move(opener); }
   // For a pop-up, before create(): the request its view is handed to once made. Completed, with or
   // without a view, whatever becomes of the pop-up.
@@ -107,6 +110,9 @@ class WebView : public std::enable_shared_from_this<WebView> {
   void let_go();
   // let_go(), then a new controller from the same environment.
   void restart();
+  // The page was reported to ignore input: `answered` runs (inside the runtime's completion) once it runs
+  // a script again. One probe at a time; none survives the controller it was sent to.
+  void probe_responsiveness(std::function<void()> answered);
 
  private:
   HRESULT on_controller(HRESULT result, webview2::ICoreWebView2Controller* controller);
@@ -145,6 +151,9 @@ class WebView : public std::enable_shared_from_this<WebView> {
   bool closed_ = false;
 
   ProcessFailure process_failed_;
+  std::function<void()> creation_retry_;
+  unsigned creation_retries_ = 0;
+  bool first_address_taken_ = false;
   PopupOpener popup_opener_;
   // A pop-up's request, waiting for the view.
   webview2::ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> request_;
@@ -161,6 +170,7 @@ class WebView : public std::enable_shared_from_this<WebView> {
   std::set<std::uint64_t> navigations_;
   std::optional<std::uint64_t> latest_navigation_;
   std::uint64_t navigation_starts_ = 0;
+  bool probing_ = false;  // a probe_responsiveness() script is out
 };
 
 }  // namespace shell::win32

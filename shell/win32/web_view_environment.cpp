@@ -1,6 +1,8 @@
 #include "win32/web_view_environment.hpp"
 
+#include "shell/log.hpp"
 #include "win32/browser_options.hpp"
+#include "win32/creation_failures.hpp"
 #include "win32/runtime_loader.hpp"
 #include "win32/system_error.hpp"
 #include "win32/webview2/callback.hpp"
@@ -37,13 +39,14 @@ std::expected<void, EnvironmentFailure> WebViewEnvironment::renew(EnvironmentDel
   }
   environment_.reset();
   state_ = State::idle;
+  retries_ = 0;
   return request(settings_, std::move(deliver));
 }
 
 std::expected<void, EnvironmentFailure> WebViewEnvironment::start(const EnvironmentSettings& settings) {
   settings_ = settings;
   const auto candidates = read_runtime_candidates();
-  const auto runtime = select_runtime(candidates);
+  const auto runtime = select_runtime(candidates, runtime_overrides(), file_exists);
   if (!runtime) {
     return std::unexpected(EnvironmentFailure{runtime.error() == LoaderError::runtime_not_found,
                                               std::string(describe(runtime.error()))});
@@ -59,12 +62,12 @@ std::expected<void, EnvironmentFailure> WebViewEnvironment::start(const Environm
         return S_OK;
       });
   state_ = State::starting;
-  const HRESULT started = entry->create_environment(true, installed_runtime, folder.empty() ? nullptr : folder.c_str(),
+  const HRESULT started = entry->create_environment(true, runtime->fixed_version ? embedded_runtime : installed_runtime, folder.empty() ? nullptr : folder.c_str(),
                                                     options.get(), completed.get());
   if (FAILED(started)) {
     state_ = State::failed;
-    failure_ = Error{"could not start the WebView2 Runtime " + to_utf8(format_runtime_version(runtime->version)) +
-                     ": " + hresult_text(started)};
+    failure_ = Error{creation_failure_text(
+        "could not start the WebView2 Runtime " + to_utf8(format_runtime_version(runtime->version)), started)};
     return std::unexpected(EnvironmentFailure{false, failure_.message});
   }
   return {};
@@ -78,10 +81,32 @@ void WebViewEnvironment::finish(HRESULT result, ICoreWebView2Environment* enviro
   if (SUCCEEDED(result) && delivered) {
     state_ = State::ready;
     environment_ = delivered;
+    retries_ = 0;
+  } else if (FAILED(result) && worth_retrying(result) && retries_ < creation_retries && post_) {
+    // Still starting: requests meanwhile wait for the new try, which runs once this handler has returned.
+    ++retries_;
+    log_line("creating the web view environment failed (" + hresult_text(result) + "); trying again from a new one");
+    if (post_([this] { retry(); })) return;
+    state_ = State::failed;
+    failure_ = Error{creation_failure_text("could not create the web view environment", result)};
   } else {
     state_ = State::failed;
-    failure_ = Error{"could not create the web view environment: " + hresult_text(FAILED(result) ? result : E_NOINTERFACE)};
+    failure_ = Error{creation_failure_text("could not create the web view environment", FAILED(result) ? result : E_NOINTERFACE)};
   }
+  deliver_to_waiting();
+}
+
+// The runtime is looked for again too: an update may have removed the version the last try used.
+void WebViewEnvironment::retry() {
+  if (state_ != State::starting) return;
+  if (auto started = start(settings_); !started) {
+    state_ = State::failed;
+    failure_ = Error{started.error().message};
+    deliver_to_waiting();
+  }
+}
+
+void WebViewEnvironment::deliver_to_waiting() {
   auto waiting = std::move(waiting_);
   waiting_.clear();
   for (auto& deliver : waiting) {

@@ -41,9 +41,15 @@ class WebViewEnvironment {
   // delivered as request() does. Requests made meanwhile wait for the new one.
   std::expected<void, EnvironmentFailure> renew(EnvironmentDelivery deliver);
 
+  // How a retry is run after the failed creation's handler has returned (the UI thread's task queue).
+  // Without it a failed creation is not tried again.
+  void retry_through(std::function<bool(std::function<void()>)> post) { post_ = std::move(post); }
+
  private:
   std::expected<void, EnvironmentFailure> start(const EnvironmentSettings& settings);
   void finish(HRESULT result, webview2::ICoreWebView2Environment* environment);
+  void retry();
+  void deliver_to_waiting();
 
   enum class State { idle, starting, ready, failed };
   State state_ = State::idle;
@@ -51,6 +57,8 @@ class WebViewEnvironment {
   webview2::ComPtr<webview2::ICoreWebView2Environment> environment_;
   Error failure_;
   std::vector<EnvironmentDelivery> waiting_;
+  std::function<bool(std::function<void()>)> post_;
+  unsigned retries_ = 0;  // of the present creation
 };
 
 }  // namespace shell::win32

@@ -10,6 +10,7 @@
 #include "win32/webview2/navigation.hpp"
 #include "win32/webview2/page_events.hpp"
 #include "win32/webview2/runtime_string.hpp"
+#include "win32/webview2/scripts.hpp"
 #include "win32/wide_text.hpp"
 
 namespace shell::win32 {
@@ -104,7 +105,8 @@ std::string WebView::current_url() const {
 
 std::optional<std::string> WebView::take_first_address() {
   if (queued_url_) return std::exchange(queued_url_, std::nullopt);
-  if (controller_number_ == 1 && !setup_.hold_first_load) return setup_.start_url;
+  // The start address once, to the first controller that comes to be (an earlier one may have failed).
+  if (!std::exchange(first_address_taken_, true) && !setup_.hold_first_load) return setup_.start_url;
   return std::nullopt;
 }
 
@@ -119,9 +121,26 @@ void WebView::let_go() {
   if (GetForegroundWindow() == parent_) focus_wanted_ = true;
   // Whatever the old controller (or one still being made) reports from now on is out of date.
   ++controller_number_;
+  probing_ = false;
   if (controller_) close_controller(std::move(controller_));
   page_.reset();
   controller_.reset();
+}
+
+void WebView::probe_responsiveness(std::function<void()> answered) {
+  if (closed_ || !page_ || probing_) return;
+  const auto weak = weak_from_this();
+  const unsigned number = controller_number_;
+  auto completed = make_callback<ICoreWebView2ExecuteScriptCompletedHandler>(
+      [weak, number, answered = std::move(answered)](HRESULT, LPCWSTR) {
+        auto self = weak.lock();
+        if (!self || self->closed_ || self->controller_number_ != number) return S_OK;
+        self->probing_ = false;
+        answered();
+        return S_OK;
+      });
+  // Any script will do: its completion means the page's main thread runs again.
+  probing_ = SUCCEEDED(page_->ExecuteScript(L"0", completed.get()));
 }
 
 void WebView::restart() {

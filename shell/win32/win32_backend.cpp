@@ -23,12 +23,17 @@ namespace {
 
 constexpr const wchar_t* task_window_class = L"LumetraTasks";
 constexpr UINT tasks_waiting = WM_APP + 1;
+constexpr UINT question_due = WM_APP + 2;  // wparam: the window whose page ignores input
 constexpr UINT_PTR subclass_id = 1;
 
 LRESULT CALLBACK task_window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                        DWORD_PTR data) noexcept {
   if (message == tasks_waiting) {
     reinterpret_cast<Win32Backend*>(data)->run_posted_tasks();
+    return 0;
+  }
+  if (message == question_due) {
+    reinterpret_cast<Win32Backend*>(data)->put_wait_or_reload(static_cast<WindowId>(wparam));
     return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, task_window_procedure, subclass_id);
@@ -55,6 +60,10 @@ HWND create_task_window(Win32Backend& backend) {
 
 Win32Backend::Win32Backend() = default;
 
+void Win32Backend::ask_wait_or_reload(WindowId id) {
+  if (task_window_) PostMessageW(task_window_, question_due, id, 0);
+}
+
 // Windows still open go without reports: the host is going away too.
 Win32Backend::~Win32Backend() { windows_.clear(); }
 
@@ -64,6 +73,7 @@ void Win32Backend::run(detail::BackendHost& host, std::function<void()> on_ready
   // The web view and the shell's link handling both want a single-threaded apartment on the UI thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   task_window_ = create_task_window(*this);
+  environment_.retry_through([this](std::function<void()> task) { return post(std::move(task)); });
   if (!task_window_) {
     log_line("could not create the UI thread's task window: " + last_error_text());
   } else {
@@ -224,6 +234,7 @@ Result<void> Win32Backend::attach_web_view(NativeWindow& window, const detail::W
   window.web_view->on_process_failed([this, id](detail::WebProcessEnd why, unsigned controller) {
     post([this, id, why, controller] { recover_web_view(id, why, controller); });
   });
+  window.web_view->on_creation_retry([this, id] { post([this, id] { retry_web_view(id); }); });
   const EnvironmentSettings settings{setup.data_directory, browser_arguments(config)};
   auto requested = environment_.request(settings, [this, id](auto environment) {
     // The window may have gone while the environment was being made.

@@ -20,6 +20,7 @@
 namespace shell::win32 {
 
 struct NativeWindow;
+struct WaitOrReloadQuestion;
 
 // Win32 + WebView2. Every member but post() runs on the UI thread, the thread that calls run().
 class Win32Backend final : public detail::Backend {
@@ -41,6 +42,12 @@ class Win32Backend final : public detail::Backend {
   std::vector<std::string> command_line() const override;
   void raise_window(WindowId id) override;
   Result<void> open_with_system(const std::string& url) override;
+  // Defined in win32_backend_recovery.cpp.
+  void ask_wait_or_reload(WindowId id) override;
+  void withdraw_wait_or_reload(WindowId id) override;
+  void restart_page(WindowId id) override;
+  // Called by the task window: the question ask_wait_or_reload() posted.
+  void put_wait_or_reload(WindowId id);
   std::string user_data_root() const override;
   Platform platform() const override { return Platform::windows; }
 
@@ -63,6 +70,8 @@ class Win32Backend final : public detail::Backend {
   void recover_web_view(WindowId id, detail::WebProcessEnd why, unsigned controller);
   // The browser process has gone: a new environment, and a new controller in every window.
   void renew_environment();
+  // The window's view could not be made, in a way a new try may mend: a new environment, then a new view.
+  void retry_web_view(WindowId id);
 
   detail::BackendHost* host_ = nullptr;
   SingleInstance instance_;
@@ -71,6 +80,9 @@ class Win32Backend final : public detail::Backend {
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
   WebViewEnvironment environment_;
   bool web_view_failed_ = false;
+
+  // The wait-or-reload questions open, by window.
+  std::map<WindowId, std::shared_ptr<WaitOrReloadQuestion>> questions_;
 
   std::mutex post_mutex_;
   std::deque<std::function<void()>> tasks_;

@@ -1,5 +1,10 @@
 // Loading an address into a window, and a window's web view made again after its process failed.
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "shell/log.hpp"
+#include "win32/wait_or_reload_dialog.hpp"
 
 #include "win32/native_window.hpp"
 #include "win32/win32_backend.hpp"
@@ -31,9 +36,55 @@ void Win32Backend::recover_web_view(WindowId id, detail::WebProcessEnd why, unsi
   WebView& view = *found->second->web_view;
   if (view.controller_number() != controller) return;
   if (why == detail::WebProcessEnd::browser_exited) return renew_environment();
+  // Not ended for that: the core asks the person once it lasts. The runtime repeats the report while it
+  // lasts, and a script that completes tells that the page answers again.
+  if (why == detail::WebProcessEnd::unresponsive) {
+    host_->on_page_responsive(id, false);
+    view.probe_responsiveness([this, id] { post([this, id] { host_->on_page_responsive(id, true); }); });
+    return;
+  }
   // A pop-up is not made again: the core closes it.
   if (!found->second->popup) view.restart();
   host_->on_web_process_ended(id, why);
+}
+
+void Win32Backend::retry_web_view(WindowId id) {
+  auto requested = environment_.renew([this, id](auto environment) {
+    const auto found = windows_.find(id);
+    if (found == windows_.end() || !found->second->web_view) return;
+    if (!environment) return report_web_view_failure(id, environment.error());
+    found->second->web_view->create(*environment, [this, id](const Error& error) { report_web_view_failure(id, error); });
+  });
+  if (!requested) report_web_view_failure(id, Error{requested.error().message});
+}
+
+void Win32Backend::put_wait_or_reload(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end() || questions_.contains(id)) return;
+  auto question = std::make_shared<WaitOrReloadQuestion>();
+  questions_[id] = question;
+  log_line("asking whether to wait for the page of window " + std::to_string(id) + " or reload it");
+  const bool reload = win32::ask_wait_or_reload(found->second->hwnd, *question);
+  if (const auto open = questions_.find(id); open != questions_.end() && open->second == question) questions_.erase(open);
+  if (question->withdrawn) {
+    log_line("the question about window " + std::to_string(id) + "'s page went: the page answers again");
+    return;
+  }
+  host_->on_wait_or_reload_answer(id, reload);
+}
+
+void Win32Backend::withdraw_wait_or_reload(WindowId id) {
+  const auto found = questions_.find(id);
+  if (found == questions_.end()) return;
+  found->second->withdraw();
+}
+
+void Win32Backend::restart_page(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end() || !found->second->web_view) return;
+  // A pop-up is not made again: the core closes it.
+  if (!found->second->popup) found->second->web_view->restart();
+  host_->on_web_process_ended(id, detail::WebProcessEnd::unresponsive);
 }
 
 void Win32Backend::renew_environment() {

@@ -54,6 +54,26 @@ void selection() {
   }
 }
 
+void overrides() {
+  for (const auto& c : override_cases) {
+    const auto got = shell::win32::resolve_runtime_overrides(c.environment, c.policy);
+    check(got.browser_executable_folder == c.expected.browser_executable_folder &&
+              got.refused_folder == c.expected.refused_folder && got.allowed_channels == c.expected.allowed_channels &&
+              got.least_stable_first == c.expected.least_stable_first,
+          std::string(c.name));
+  }
+  for (const auto& c : overridden_selection_cases) {
+    const auto selected = select_runtime(c.candidates, c.overrides, files_of(c));
+    if (const auto* error = std::get_if<LoaderError>(&c.expected)) {
+      check(!selected && selected.error() == *error, std::string(c.name));
+    } else {
+      const auto& chosen = std::get<Chosen>(c.expected);
+      check(selected && selected->version_folder == chosen.folder && selected->fixed_version == c.fixed_version,
+            std::string(c.name));
+    }
+  }
+}
+
 const std::wstring test_root = L"Software\\LumetraTest\\RuntimeLoader";
 const std::wstring machine_key = test_root + L"\\machine";
 const std::wstring user_key = test_root + L"\\user";
@@ -125,6 +145,7 @@ int main() {
   versions();
   paths();
   selection();
+  overrides();
   records();
   libraries();
   if (failed == 0) std::printf("all runtime loader cases passed\n");

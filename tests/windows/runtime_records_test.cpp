@@ -105,9 +105,43 @@ void records_lead_to_the_library() {
   RegDeleteKeyExW(HKEY_CURRENT_USER, L"Software\\LumetraTest", KEY_WOW64_32KEY, 0);
 }
 
+// The administrator's policy values: the program's own name before "*", text or number alike. Written
+// under HKCU in a test key of their own; the program's real policy key is never touched.
+void policy_values_are_read() {
+  const std::wstring policy_root = test_root + L"\\Policy";
+  const auto set = [&](const wchar_t* setting, const wchar_t* name, const std::wstring* text, DWORD number) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, (policy_root + L"\\" + setting).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                    nullptr);
+    if (text) {
+      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
+                     static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t)));
+    } else {
+      RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
+    }
+    RegCloseKey(key);
+  };
+  const std::wstring everyone = L"D:\\everyone";
+  const std::wstring ours = L"D:\\ours";
+  const std::wstring channels = L"1,2";
+  const std::wstring other = L"0";
+  set(L"BrowserExecutableFolder", L"*", &everyone, 0);
+  set(L"BrowserExecutableFolder", L"runtime_records_test.exe", &ours, 0);
+  set(L"ReleaseChannels", L"*", &channels, 0);
+  set(L"ReleaseChannels", L"another_program.exe", &other, 0);
+  set(L"ChannelSearchKind", L"*", nullptr, 1);
+  const auto read = shell::win32::webview2::read_runtime_policy(policy_root);
+  check(read.browser_executable_folder == ours, "the program's own policy value wins over \"*\"");
+  check(read.release_channels == channels, "another program's value is not this program's");
+  check(read.channel_search_kind == std::wstring(L"1"), "a number is read as its text");
+  check(!read.release_channel_preference, "a setting nobody set");
+  RegDeleteTreeW(HKEY_CURRENT_USER, policy_root.c_str());
+}
+
 }  // namespace
 
 int main() {
   records_lead_to_the_library();
+  policy_values_are_read();
   return failed == 0 ? 0 : 1;
 }

@@ -398,6 +398,7 @@ bool AppCore::on_close_requested(WindowId window) {
 }
 
 void AppCore::on_window_destroyed(WindowId window) {
+  unresponsive_.erase(window);
   if (forget_popup(window)) return;
   bool quit = false;
   {

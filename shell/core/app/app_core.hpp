@@ -60,6 +60,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   int run_loop();
   // Before run_loop() only: how long to wait for "painted" signals (tests shorten or lengthen it).
   void set_paint_waits(PaintWaits waits) { paint_waits_ = waits; }
+  // How long a page may ignore input before the person is asked whether to wait or reload.
+  void set_unresponsive_patience(std::chrono::steady_clock::duration patience) { unresponsive_patience_ = patience; }
 
   // Thread-safe members used by handles.
   std::optional<WindowId> find_window(std::string_view label) const;
@@ -87,6 +89,8 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   void on_web_view_failed(WindowId window, const Error& error) override;
   void on_web_process_ended(WindowId window, WebProcessEnd why) override;
   void on_load_failed(WindowId window, std::string_view url, LoadFailure why) override;
+  void on_page_responsive(WindowId window, bool responsive) override;
+  void on_wait_or_reload_answer(WindowId window, bool reload) override;
   AssetResponse serve_asset(std::string_view request_url, bool use_https) override;
   const std::vector<PageScript>& page_scripts() const override { return page_scripts_; }
   void on_quit_requested() override;
@@ -159,6 +163,10 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // Loads `url` into the window as the shell's own navigation.
   Result<void> load_page(WindowId window, const std::string& url);
 
+  // Pages that ignore input (unresponsive_pages.cpp): asks the person once the page has been unresponsive
+  // for the whole round `round`.
+  void ask_if_still_unresponsive(WindowId window, unsigned round);
+
   Context context_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
   CommandHandler handler_;
@@ -179,6 +187,14 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
   // Hidden windows whose first page waits for a visible window's first paint (UI thread).
   std::vector<WindowId> held_loads_;
   CrashCounter crashes_;
+  // Windows whose page ignores input: the round of waiting, and whether the person is being asked.
+  struct Unresponsive {
+    unsigned round = 0;
+    bool asked = false;
+  };
+  std::map<WindowId, Unresponsive> unresponsive_;
+  std::chrono::steady_clock::duration unresponsive_patience_ = std::chrono::seconds(30);
+  unsigned unresponsive_rounds_ = 0;
   bool quitting_ = false;
   // Each open pop-up's opener, and the id the next one gets (past every configured window's). UI thread only.
   std::map<WindowId, WindowId> popups_;

@@ -72,6 +72,11 @@ void AppCore::show_recovery_page(WindowId window, RecoveryReason reason, const s
 }
 
 void AppCore::on_web_process_ended(WindowId window, WebProcessEnd why) {
+  // Its page is gone either way: a question about it would outlive it.
+  if (const auto asked = unresponsive_.find(window); asked != unresponsive_.end()) {
+    if (asked->second.asked) backend_->withdraw_wait_or_reload(window);
+    unresponsive_.erase(asked);
+  }
   // A pop-up is the page's, not the program's: its opener still has what opened it, to open it again.
   if (popups_.contains(window)) {
     log_line("a pop-up's web process " + std::string(describe(why)) + "; closing it");

@@ -120,7 +120,7 @@ TEST(OutsideAddress, WhileTheOfflinePageShowsItBecomesThePageToReturnTo) {
   HeadlessApp app;
   app.paint("splashscreen");
   hand_over(app);
-  app.backend().load_fails(*app.backend().window_id("main"), root, LoadFailure::refused);
+  app.backend().load_fails(*app.backend().window_id("main"), root, LoadFailure::connection_refused);
   ASSERT_EQ(entries(app, "load ").back(),
             "load main lumetra://localhost/offline.html?reason=refused&to=https%3A%2F%2Fstudy.example%2F");
   app.backend().later_start_hands_address("lumetra://assignments/42");

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "com_object.hpp"
+#include "creation_trouble.hpp"
 #include "event_log.hpp"
 #include "handler_watch.hpp"
 #include "objects.hpp"
@@ -54,6 +55,11 @@ extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal
   if (!handler) return E_POINTER;
 
   later(20, [handler = Held(handler)] {
+    if (const auto failure = next_environment_failure()) {
+      log_event("environment_failed", {{"result", hresult_text(*failure)}});
+      invoke_handler(handler.get(), *failure, nullptr);
+      return;
+    }
     void* environment = make_environment();
     log_event("environment_created");
     invoke_handler(handler.get(), S_OK, environment);

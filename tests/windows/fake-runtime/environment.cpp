@@ -2,6 +2,7 @@
 #include <set>
 #include <vector>
 
+#include "creation_trouble.hpp"
 #include "objects.hpp"
 #include "page.hpp"
 #include "ui_thread.hpp"
@@ -56,6 +57,14 @@ class Environment : public ComObject<Environment> {
       if (view.parent != HWND_MESSAGE && !IsWindow(view.parent)) {
         log_event("controller_failed", view_fields(view));
         invoke_handler(handler.get(), E_ABORT, nullptr);
+        return;
+      }
+      if (const auto failure = next_controller_failure()) {
+        Json failed = view_fields(view);
+        failed["result"] = hresult_text(*failure);
+        log_event("controller_failed", std::move(failed));
+        close_view(view, "creation failed");
+        invoke_handler(handler.get(), *failure, nullptr);
         return;
       }
       void* controller = make_controller(view);

@@ -3,7 +3,8 @@
 
 usage:
   fake_runtime_test.py lumetra <Lumetra.exe> <EmbeddedBrowserWebView.dll> <wine prefix> <source dir> <artifacts dir>
-                       [--no-paint | --process-failures | --failed-navigation | --reach] [--switch=<row>]...
+                       [--no-paint | --process-failures | --failed-navigation | --reach | --busy-page
+                        | --creation-failures] [--switch=<row>[=<value>]]...
   fake_runtime_test.py host <fake_runtime_host_test.exe> <EmbeddedBrowserWebView.dll> <wine prefix> <artifacts dir>
 
 "lumetra" installs the fake in the prefix as the runtime is registered, runs Lumetra.exe on a virtual display
@@ -14,8 +15,10 @@ the main window after the hand-over, in the loading window before its page repor
 window's page comes back; --failed-navigation runs it with the remote application unreachable, for a few of
 the runtime's error statuses, and checks that the main window shows the stored offline page. --reach has the main
 page open pop-ups, follow links out and mail links and ask for permissions, and checks what the program made of
-each. --switch=N5 (and the like) turns on one of the fake's switches for the runtime's behaviours that differ
-from run to run (README.md). "host" runs the fake's own host program, which checks the fake without Lumetra.
+each. --busy-page has the main page busy for 40 s after the person typed into it (LUMETRA_FAKE_RUNTIME_T8) and
+checks that it is kept; --creation-failures has creation fail as the runtime's may (LUMETRA_FAKE_RUNTIME_T5).
+--switch=N5 (and the like) turns on one of the fake's switches for the runtime's behaviours that differ from run
+to run (README.md). "host" runs the fake's own host program, which checks the fake without Lumetra.
 Screenshots, the log and what the fake wrote beside it stay in the artifacts folder.
 """
 
@@ -152,7 +155,11 @@ class Run:
             extra["LUMETRA_FAKE_RUNTIME_REACH"] = "1"
         # The behaviours of the real runtime that differ from run to run (README.md), each on request.
         for switch in switches:
-            extra[f"LUMETRA_FAKE_RUNTIME_{switch}"] = "1"
+            name, _, value = switch.partition("=")
+            extra[f"LUMETRA_FAKE_RUNTIME_{name}"] = value or "1"
+        self.busy = "T8" in switches
+        # A busy page holds the run for its 40 s.
+        self.timeout = RUN_TIMEOUT_S + (60 if self.busy else 0)
         self.handed = []
         self.status = None
         self.screenshots = []
@@ -164,7 +171,7 @@ class Run:
                                            stdout=subprocess.DEVNULL, stderr=stderr)
                 self._follow(process, display)
                 try:
-                    self.status = process.wait(timeout=RUN_TIMEOUT_S)
+                    self.status = process.wait(timeout=self.timeout)
                 except subprocess.TimeoutExpired:
                     end_wine(process, prefix)
             if reach:
@@ -178,7 +185,10 @@ class Run:
         moments = [("loading-window.png", lambda events: len(self.of("controller_created", events)) >= 2 and any(
                        event["event"] == "view_shown" for event in events)),
                    ("main-window.png", lambda events: bool(self.of("hand_over_seen", events)))]
-        deadline = time.monotonic() + RUN_TIMEOUT_S
+        if self.busy:
+            moments.append(("question.png", lambda events: "asking whether to wait" in self._stderr_so_far()))
+            moments.append(("page-answered.png", lambda events: bool(self.of("page_answers", events))))
+        deadline = time.monotonic() + self.timeout
         while moments and process.poll() is None and time.monotonic() < deadline:
             name, ready = moments[0]
             if ready(read_log(self.log_path)):
@@ -187,6 +197,9 @@ class Run:
                 self.screenshots.append(name)
                 moments.pop(0)
             time.sleep(0.05)
+
+    def _stderr_so_far(self):
+        return self.stderr_path.read_text(errors="replace") if self.stderr_path.exists() else ""
 
     @staticmethod
     def of(name, events, **fields):
@@ -541,8 +554,9 @@ def query_of(uri):
 
 # The runtime's ProcessFailed kinds the fake reports, in which window, and whether the browser process (and so
 # the shared environment) is gone: the main window's after the hand-over, the loading page's before it reported.
-PROCESS_FAILURES = {"render_exited": (1, "main", False), "render_unresponsive": (2, "main", False),
-                    "browser_exited": (0, "main", True), "loading_render_exited": (1, "loading", False)}
+# A page that ignores input is not a failed process: BusyPage has it.
+PROCESS_FAILURES = {"render_exited": (1, "main", False), "browser_exited": (0, "main", True),
+                    "loading_render_exited": (1, "loading", False)}
 PROCESS_RUNS = {}
 
 
@@ -583,6 +597,63 @@ class ProcessFailures(unittest.TestCase):
                 self.assertEqual(run.find("after_close"), [])
                 self.assertEqual(run.find("create_controller_refused"), [])
                 self.assertEqual(violations(run), [])
+
+
+BUSY_RUN = None
+
+
+class BusyPage(unittest.TestCase):
+    """The main page takes what the person types, then ignores input for 40 s while the runtime reports it
+    unresponsive every 15 s, and answers again: it keeps what was typed, and the question put meanwhile goes
+    by itself."""
+
+    def test_a_busy_page_keeps_what_was_typed(self):
+        run = BUSY_RUN
+        self.assertEqual(run.status, 0, run.report())
+        main = run.view_of(local=False)
+        self.assertTrue(run.find("page_typed", view=main))
+        reported = run.find("process_failed", view=main, kind=2)
+        self.assertGreaterEqual(len(reported), 2, "the fake reported the page unresponsive while it was busy")
+        self.assertGreaterEqual(reported[0]["handlers"], 1, "the program follows ProcessFailed")
+        kept = run.find("page_kept", view=main)
+        self.assertEqual(len(kept), 1, run.report())
+        self.assertTrue(kept[0]["kept"], "the page was torn down or navigated away while it was busy")
+        self.assertEqual(kept[0]["typed"], "the answer typed before the busy spell")
+        # One view, one page: nothing closed or reloaded it.
+        self.assertEqual(len(run.find("call", view=main, method="Navigate")), 1)
+        self.assertEqual(len(run.find("controller_created")), 2)
+        self.assertEqual(run.find("after_close"), [])
+        self.assertEqual(violations(run), [])
+
+    def test_the_question_went_by_itself_when_the_page_answered(self):
+        run = BUSY_RUN
+        self.assertIn("asking whether to wait for the page", run.stderr)
+        self.assertIn("page went: the page answers again", run.stderr)
+        self.assertNotIn("chose to reload", run.stderr)
+
+
+CREATION_RUNS = {}
+
+
+class CreationFailures(unittest.TestCase):
+    """Creation that fails as the runtime's sometimes does (LUMETRA_FAKE_RUNTIME_T5)."""
+
+    def test_a_transient_failure_is_tried_again_from_a_new_environment(self):
+        run = CREATION_RUNS["1"]
+        self.assertEqual(run.status, 0, run.report())
+        self.assertEqual(len(run.find("environment_failed")), 1)
+        self.assertEqual(len(run.find("controller_failed")), 2)
+        # A new environment after each failure: the one that failed, and one for each failed view.
+        self.assertGreaterEqual(len(run.find("entry")), 3)
+        self.assertEqual(len(run.find("hand_over_seen")), 1, "the program never got to its main window")
+        self.assertEqual(run.find("after_close"), [])
+        self.assertEqual(violations(run), [])
+
+    def test_a_data_folder_in_use_with_other_options_is_not_tried_again(self):
+        run = CREATION_RUNS["invalid_state"]
+        self.assertNotEqual(run.status, 0)
+        self.assertEqual(len(run.find("entry")), 1, "tried again after ERROR_INVALID_STATE")
+        self.assertIn("Close the other program using the same data", run.stderr)
 
 
 # WebErrorStatus of the failed navigation, and the reason the offline page is to show: only a failure to reach
@@ -654,6 +725,22 @@ def run_failures(exe, dll, prefix, artifacts, option):
     return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
 
 
+def run_busy(exe, dll, prefix, artifacts):
+    global BUSY_RUN
+    BUSY_RUN = Run(exe, dll, prefix, Path(artifacts) / "fake-runtime-busy-page", switches=("T8",))
+    print("screenshots:", ", ".join(BUSY_RUN.screenshots) or "none")
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(BusyPage)
+    return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
+
+
+def run_creation(exe, dll, prefix, artifacts):
+    for mode in ("1", "invalid_state"):
+        CREATION_RUNS[mode] = Run(exe, dll, prefix, Path(artifacts) / f"fake-runtime-creation-{mode}",
+                                  switches=(f"T5={mode}",))
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(CreationFailures)
+    return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
+
+
 def run_reach(exe, dll, prefix, artifacts):
     global REACH_RUN
     REACH_RUN = Run(exe, dll, prefix, Path(artifacts) / "fake-runtime-reach", reach=True)
@@ -666,6 +753,10 @@ def run_lumetra(arguments):
     if "--reach" in arguments:
         exe, dll, prefix, SOURCE, artifacts = [arg for arg in arguments if not arg.startswith("--")]
         return run_reach(exe, dll, prefix, artifacts)
+    if "--busy-page" in arguments or "--creation-failures" in arguments:
+        exe, dll, prefix, SOURCE, artifacts = [arg for arg in arguments if not arg.startswith("--")]
+        run = run_busy if "--busy-page" in arguments else run_creation
+        return run(exe, dll, prefix, artifacts)
     failures = [arg for arg in arguments if arg in ("--process-failures", "--failed-navigation")]
     paints = "--no-paint" not in arguments
     switches = [arg.split("=", 1)[1] for arg in arguments if arg.startswith("--switch=")]

@@ -2,6 +2,7 @@
 // loading window is gone while the main window shows, the person at the screen closes the main window.
 #include "page.hpp"
 #include "page_steps.hpp"
+#include "busy_page.hpp"
 #include "trouble.hpp"
 #include "ui_thread.hpp"
 #include "wide_text.hpp"
@@ -38,7 +39,7 @@ void watch_hand_over() {
   log_event("hand_over_seen", view_fields(*shown_main));
   if (switched_off(L"LUMETRA_FAKE_RUNTIME_CLOSE")) return;
   // A failure asked for closes the window itself once the page is back.
-  if (fail_process_after_hand_over(*shown_main)) return;
+  if (fail_process_after_hand_over(*shown_main) || busy_spell_after_hand_over(*shown_main)) return;
   close_window_later(*shown_main);
 }
 

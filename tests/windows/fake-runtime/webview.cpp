@@ -3,6 +3,7 @@
 // the fake's pages never start, and outside schemes), as a runtime that lacks the others.
 #include <cwchar>
 
+#include "busy_page.hpp"
 #include "event_slots.hpp"
 #include "objects.hpp"
 #include "page.hpp"
@@ -111,7 +112,10 @@ class WebView : public ComObject<WebView> {
     if (!script) return E_INVALIDARG;
     if (handler) {
       // The fake's page evaluates nothing: every script's value is undefined, which arrives as null.
-      later(10, [handler = Held(handler)] { invoke_handler(handler.get(), S_OK, L"null"); });
+      // A busy page runs it only once it answers again.
+      later(10, [&view, handler = Held(handler)] {
+        when_page_answers(view, [handler] { invoke_handler(handler.get(), S_OK, L"null"); });
+      });
     }
     return S_OK;
   }
