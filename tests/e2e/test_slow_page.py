@@ -63,8 +63,10 @@ class ASlowPageIsAskedAboutNotTornDown(unittest.TestCase):
         if not cls.busy:
             return
         # Input the busy page ignores: the engine judges a page unresponsive by the input it leaves unanswered.
-        # A modifier alone changes nothing in the field once the page takes it.
-        cls.xdotool(*pointer, "key", "shift")
+        # A modifier alone changes nothing in the field once the page takes it. The pointer is still over the
+        # field: a `mousemove --sync` that has nowhere to move was seen to hold the key back for 15 s, most of
+        # the page's busy time.
+        cls.xdotool("key", "shift")
 
         cls.question = poll(lambda: cls.display.mapped_id(QUESTION) and cls.display.window(QUESTION), QUESTION_WAIT)
         cls.answered_before_question = any(r["phase"] == "answered" for r in cls.remote.reports)
