@@ -1,7 +1,8 @@
 """A page that is merely slow is never torn down (X11): the person types into the study app's field, then the page
 holds its main thread for 40 s. Once it has ignored input for a while the program asks, in a dialog of the
 toolkit's own, whether to wait or reload; nobody answers, and the question goes by itself when the page answers
-again. The page is not loaded again and still holds what was typed."""
+again. The page is not loaded again and still holds what was typed. In a second run the person answers
+"Reload", and only then is the page loaded again."""
 
 import os
 import pathlib
@@ -28,7 +29,11 @@ TYPED = "The answer is 42, said Ana"
 QUESTION_WAIT, ANSWER_WAIT, GONE_WAIT = 60, 90, 30
 
 
-class ASlowPageIsAskedAboutNotTornDown(unittest.TestCase):
+class BusyPageRun:
+    """One start of the program against the busy page, up to the question; then `after_question()`."""
+
+    shot = "slow-page-question.png"
+
     @classmethod
     def setUpClass(cls):
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
@@ -44,7 +49,7 @@ class ASlowPageIsAskedAboutNotTornDown(unittest.TestCase):
         cls.remote = RemoteApp(directory=BUSY_DIR, routes=count_page_loads)
         cls.program = Program(BINARY, cls.display, cls.folder)
         cls.typed = cls.busy = cls.question = cls.answered = cls.gone = None
-        cls.answered_before_question = None
+        cls.answered_before_question = cls.reload_chosen = None
         cls.alive, cls.exit = run_after_handover(cls.program, cls.display, cls.act, MAIN, LOADING)
 
     @classmethod
@@ -72,10 +77,8 @@ class ASlowPageIsAskedAboutNotTornDown(unittest.TestCase):
         cls.answered_before_question = any(r["phase"] == "answered" for r in cls.remote.reports)
         if cls.question:
             capture_area(cls.display, TopLevel("root", "", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, True, 0),
-                         ARTIFACTS / "slow-page-question.png")
-        cls.answered = cls.report(lambda r: r["phase"] == "answered", ANSWER_WAIT)
-        if cls.answered:
-            cls.gone = poll(lambda: cls.display.window(QUESTION) is None, GONE_WAIT)
+                         ARTIFACTS / cls.shot)
+            cls.after_question()
 
     @classmethod
     def report(cls, matches, timeout):
@@ -91,6 +94,22 @@ class ASlowPageIsAskedAboutNotTornDown(unittest.TestCase):
         cls.remote.close()
         cls.display.close()
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_the_program_lives_and_ends_cleanly(self):
+        self.assertTrue(self.alive, "the program ended during the run")
+        status, output = self.exit
+        self.assertEqual(status, 0, output)
+
+
+
+class ASlowPageIsAskedAboutNotTornDown(BusyPageRun, unittest.TestCase):
+    """Nobody answers: the page answers again first."""
+
+    @classmethod
+    def after_question(cls):
+        cls.answered = cls.report(lambda r: r["phase"] == "answered", ANSWER_WAIT)
+        if cls.answered:
+            cls.gone = poll(lambda: cls.display.window(QUESTION) is None, GONE_WAIT)
 
     def test_the_person_is_asked_while_the_page_is_busy(self):
         self.assertIsNotNone(self.typed, "the typing never reached the page")
@@ -118,10 +137,30 @@ class ASlowPageIsAskedAboutNotTornDown(unittest.TestCase):
                 self.assertEqual(got, expected)
         self.assertNotIn("chose to reload", self.exit[1])
 
-    def test_the_program_lives_and_ends_cleanly(self):
-        self.assertTrue(self.alive, "the program ended while the page was busy")
-        status, output = self.exit
-        self.assertEqual(status, 0, output)
+
+class ReloadIsThePersonsChoice(BusyPageRun, unittest.TestCase):
+    """The person answers "Reload": the page starts again (what was typed is gone, as the question said)."""
+
+    shot = "slow-page-question-reload.png"
+
+    @classmethod
+    def after_question(cls):
+        question = cls.display.window(QUESTION)
+        # Keys go to the window under the pointer.
+        cls.xdotool("mousemove", "--sync", str(question.x + question.width // 2), str(question.y + 10),
+                    "key", "alt+r")
+        cls.reload_chosen = cls.report(lambda r: r["phase"] == "loaded" and r is not cls.remote.reports[0], 60)
+        cls.answered_before_question = any(r["phase"] == "answered" for r in cls.remote.reports)
+        cls.gone = poll(lambda: cls.display.window(QUESTION) is None, GONE_WAIT)
+
+    def test_reload_starts_the_page_again(self):
+        self.assertIsNotNone(self.question, f"no question came\n{self.exit[1]}")
+        self.assertIsNotNone(self.reload_chosen, f"the page was not loaded again\n{self.exit[1]}")
+        self.assertFalse(self.answered_before_question, "the busy page was let finish instead")
+        self.assertTrue(self.gone, "the question stayed after the answer")
+        self.assertEqual(self.page_requests, 2)
+        self.assertIn("the person chose to reload its unresponsive page", self.exit[1])
+        self.assertNotIn("offline page", self.exit[1])
 
 
 if __name__ == "__main__":
