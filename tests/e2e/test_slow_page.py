@@ -30,7 +30,8 @@ QUESTION_WAIT, ANSWER_WAIT, GONE_WAIT = 60, 90, 30
 
 
 class BusyPageRun:
-    """One start of the program against the busy page, up to the question; then `after_question()`."""
+    """One start of the program against the busy page, up to the question (or as long as it may take to come);
+    then `after_question()`."""
 
     shot = "slow-page-question.png"
 
@@ -78,7 +79,7 @@ class BusyPageRun:
         if cls.question:
             capture_area(cls.display, TopLevel("root", "", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, True, 0),
                          ARTIFACTS / cls.shot)
-            cls.after_question()
+        cls.after_question()
 
     @classmethod
     def report(cls, matches, timeout):
@@ -146,6 +147,8 @@ class ReloadIsThePersonsChoice(BusyPageRun, unittest.TestCase):
     @classmethod
     def after_question(cls):
         question = cls.display.window(QUESTION)
+        if not question:
+            return
         # Keys go to the window under the pointer.
         cls.xdotool("mousemove", "--sync", str(question.x + question.width // 2), str(question.y + 10),
                     "key", "alt+r")
