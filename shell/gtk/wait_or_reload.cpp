@@ -42,6 +42,8 @@ void GtkBackend::ask_wait_or_reload(WindowId id) {
                                   "the page again, and what you entered since it last saved may be lost.");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Wait", wait_answer, "_Reload", reload_answer, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), wait_answer);
+  // Untitled, the window lists would name it after the program's binary.
+  gtk_window_set_title(GTK_WINDOW(dialog), "Page Not Responding");
   auto* question = new Question{this, id};
   g_object_set_data_full(G_OBJECT(dialog), "lumetra-question", question,
                          [](gpointer data) { delete static_cast<Question*>(data); });
