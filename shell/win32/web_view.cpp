@@ -335,6 +335,22 @@ void WebView::fit_to_parent() {
   report("sizing the web view failed", controller_->put_Bounds(client));
 }
 
+void WebView::resize_once() {
+  if (!controller_) return;
+  RECT client{};
+  GetClientRect(parent_, &client);
+  if (client.bottom <= 1) return;
+  RECT shorter = client;
+  --shorter.bottom;
+  report("sizing the web view failed", controller_->put_Bounds(shorter));
+  report("sizing the web view failed", controller_->put_Bounds(client));
+}
+
+COLORREF WebView::blank_colour() const {
+  if (!setup_.background || setup_.background->alpha == 0) return RGB(0xff, 0xff, 0xff);
+  return RGB(setup_.background->red, setup_.background->green, setup_.background->blue);
+}
+
 void WebView::parent_moved() {
   if (controller_) controller_->NotifyParentWindowPositionChanged();
 }

@@ -72,6 +72,11 @@ class WebView : public std::enable_shared_from_this<WebView> {
 
   // Follow the parent window: its client area, its position on screen, its visibility and focus.
   void fit_to_parent();
+  // Sizes the view one pixel shorter and back: the runtime then draws it anew, which a view that navigated
+  // while its window was hidden may otherwise not do once the window is shown.
+  void resize_once();
+  // What the view shows until its page has presented a frame: its default background, white unless set.
+  COLORREF blank_colour() const;
   void parent_moved();
   void set_visible(bool visible);
   void take_focus();

@@ -32,6 +32,10 @@ LRESULT CALLBACK task_window_procedure(HWND hwnd, UINT message, WPARAM wparam, L
     reinterpret_cast<Win32Backend*>(data)->run_posted_tasks();
     return 0;
   }
+  if (message == WM_TIMER && wparam == Win32Backend::picture_timer) {
+    reinterpret_cast<Win32Backend*>(data)->check_pictures();
+    return 0;
+  }
   if (message == question_due) {
     reinterpret_cast<Win32Backend*>(data)->put_wait_or_reload(static_cast<WindowId>(wparam));
     return 0;
@@ -260,13 +264,17 @@ void Win32Backend::report_web_view_failure(WindowId id, const Error& error) {
 
 Result<void> Win32Backend::close_window(WindowId id) {
   if (!windows_.contains(id)) return fail("no such window");
+  if (!hold_close_for_picture(id)) destroy_window(id);
+  return {};
+}
+
+void Win32Backend::destroy_window(WindowId id) {
   // Not from inside the runtime's event (the hand-over closes the loading window on main's message): the
   // window and its view go once the event has returned.
   outside_runtime_handlers([this, id] {
     // WM_NCDESTROY reports the window gone and drops its record.
     if (const auto found = windows_.find(id); found != windows_.end()) DestroyWindow(found->second->hwnd);
   });
-  return {};
 }
 
 HWND Win32Backend::topmost_visible_window(WindowId except) const {
@@ -289,6 +297,9 @@ Result<void> Win32Backend::show_window(WindowId id) {
   SetWindowPos(window.hwnd, above ? above : HWND_TOP, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   window.web_view->set_visible(true);
+  // A view that navigated while its window was hidden can stay blank after the show until it is resized.
+  window.web_view->resize_once();
+  await_picture(id);
   return {};
 }
 
@@ -296,6 +307,7 @@ void Win32Backend::forget_window(WindowId id) {
   const auto found = windows_.find(id);
   if (found == windows_.end()) return;
   windows_.erase(found);
+  std::erase(pictures_awaited_, id);
   host_->on_window_destroyed(id);
 }
 

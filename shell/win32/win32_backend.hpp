@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <deque>
 #include <expected>
 #include <functional>
@@ -57,10 +58,20 @@ class Win32Backend final : public detail::Backend {
   void forget_window(WindowId id);
   // Called by the task window when tasks are waiting.
   void run_posted_tasks();
+  // Called by the task window's timer `picture_timer` while a close waits for a window's picture.
+  void check_pictures();
+  static constexpr UINT_PTR picture_timer = 1;
 
  private:
   Result<void> attach_web_view(NativeWindow& window, const detail::WindowSetup& setup);
   void report_web_view_failure(WindowId id, const Error& error);
+  // Destroys the window once no handler of the runtime's runs.
+  void destroy_window(WindowId id);
+  // Defined in handover_picture.cpp. A window the shell shows is awaited until what the system shows of it
+  // holds its page; a close of another window meanwhile waits, for at most a while, since it would uncover
+  // that window blank.
+  void await_picture(WindowId id);
+  bool hold_close_for_picture(WindowId closing);
   // Defined in popup_window.cpp: the window of a pop-up that the core granted a page of `opener`.
   void open_popup(WindowId opener, PopupRequest request);
   // The highest of the program's visible windows other than `except`, or null.
@@ -80,6 +91,9 @@ class Win32Backend final : public detail::Backend {
   std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
   WebViewEnvironment environment_;
   bool web_view_failed_ = false;
+  std::vector<WindowId> pictures_awaited_;
+  std::vector<WindowId> closes_held_;
+  std::chrono::steady_clock::time_point closes_held_since_;
 
   // The wait-or-reload questions open, by window.
   std::map<WindowId, std::shared_ptr<WaitOrReloadQuestion>> questions_;

@@ -4,6 +4,7 @@
 #include "handler_watch.hpp"
 #include "objects.hpp"
 #include "page.hpp"
+#include "presentation.hpp"
 
 namespace fake {
 namespace {
@@ -77,6 +78,7 @@ class Controller : public ComObject<Controller> {
     View& view = view_of(face);
     if (!record(view, "put_IsVisible", {{"value", visible != FALSE}})) return closed_result;
     view.controller_visible = visible != FALSE;
+    visibility_set(view, view.controller_visible);
     if (view.window) ShowWindow(view.window, view.controller_visible ? SW_SHOWNA : SW_HIDE);
     return S_OK;
   }
@@ -88,10 +90,12 @@ class Controller : public ComObject<Controller> {
   static HRESULT STDMETHODCALLTYPE put_bounds(void* face, RECT bounds) {
     View& view = view_of(face);
     if (!record(view, "put_Bounds", {{"value", rectangle(bounds)}})) return closed_result;
+    const RECT before = view.bounds;
     view.bounds = bounds;
     if (view.window)
       SetWindowPos(view.window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    bounds_changed(view, before, bounds);
     return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE get_zoom_factor(void*, double* out) {
@@ -146,6 +150,7 @@ class Controller : public ComObject<Controller> {
     // Opaque or fully transparent only.
     if (color.a != 0 && color.a != 255) return E_INVALIDARG;
     self.background_ = color;
+    self.view_.background = RGB(color.r, color.g, color.b);
     return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE get_rasterization_scale(void*, double* out) {

@@ -11,6 +11,7 @@
 #include "handler_watch.hpp"
 #include "objects.hpp"
 #include "options_reader.hpp"
+#include "presentation.hpp"
 #include "ui_thread.hpp"
 #include "wide_text.hpp"
 
@@ -43,6 +44,7 @@ extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal
   using namespace fake;
   adopt_ui_thread();
   watch_handlers();
+  watch_pictures();
   const HRESULT apartment = apartment_problem();
   const auto folder = copy_in(user_data_folder);
   log_event("entry", {{"first_argument", first_argument},

@@ -228,6 +228,22 @@ class Run:
         return "\n".join(lines)
 
 
+# The fake's view colours (view_window.cpp), and where the 1280 x 800 main window stands on the 1920 x 1200
+# display: centred, inside its frame and title bar.
+PAGE_COLOURS = {(0x1b, 0x5e, 0x20), (0x0d, 0x47, 0xa1), (0x6a, 0x1b, 0x9a)}
+MAIN_AREA = (320 + 16, 200 + 48, 320 + 1280 - 16, 200 + 800 - 16)
+
+
+def page_share(path):
+    """How much of where the main window stands a screenshot shows in a page's colour (0 without one)."""
+    from PIL import Image
+    if not path.exists():
+        return 0.0
+    with Image.open(path) as picture:
+        pixels = list(picture.convert("RGB").crop(MAIN_AREA).getdata())
+    return sum(1 for pixel in pixels if pixel in PAGE_COLOURS) / max(len(pixels), 1)
+
+
 def is_local(uri):
     return uri.split("://", 1)[-1].startswith("lumetra.localhost/")
 
@@ -278,6 +294,11 @@ class RunCase(unittest.TestCase):
 
     def test_main_never_leaves_the_study_app_for_the_offline_page(self):
         self.assertEqual(offline_pages(self.run_, self.main), [])
+
+    def test_main_shows_its_page_on_screen_the_moment_the_loading_window_goes(self):
+        gone = self.run_.find("loading_window_gone")
+        self.assertEqual([event["main_shows_page"] for event in gone], [True],
+                         "the loading window went while the main window was blank")
 
     def test_main_is_shown_and_the_loading_window_closed_after_it(self):
         shown = self.first_ms(self.run_.find("view_shown", view=self.main), "the main view was shown")
@@ -337,6 +358,9 @@ class Lumetra(RunCase):
         self.assertEqual(early, [], "the main window was visible before both reports were in")
         self.assertTrue(any(self.main in event["visible_parents"] for event in self.run_.events),
                         "the main window was never shown")
+
+    def test_main_window_after_the_hand_over_shows_its_page(self):
+        self.assertGreater(page_share(self.run_.artifacts / "main-window.png"), 0.5)
 
     def test_loading_window_closes_after_main_reports_being_painted(self):
         painted = [event for event in self.run_.find("message", view=self.main)

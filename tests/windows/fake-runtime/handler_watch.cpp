@@ -137,37 +137,15 @@ std::vector<Replacement> replacements() {
           {&hooked<5>(), reinterpret_cast<Function>(&hooked_PeekMessageW)}};
 }
 
-// Puts the hooks into the program's import address table (its own module only: the system's libraries call
-// what they call).
+// Puts the hooks into the program's import address table.
 void hook_imports() {
-  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (!directory.VirtualAddress) return;
   Json hooked_names = Json::array();
-  const auto wanted = replacements();
-  for (auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-       import->Name; ++import) {
-    const char* module = reinterpret_cast<const char*>(base + import->Name);
-    if (!import->OriginalFirstThunk) continue;
-    auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
-    auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++addresses) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      for (const Replacement& replacement : wanted) {
-        if (_stricmp(module, replacement.entry->module) != 0 ||
-            std::strcmp(reinterpret_cast<const char*>(by_name->Name), replacement.entry->name) != 0)
-          continue;
-        DWORD protection = 0;
-        if (!VirtualProtect(&addresses->u1.Function, sizeof(void*), PAGE_READWRITE, &protection)) continue;
-        replacement.entry->original = reinterpret_cast<Function>(addresses->u1.Function);
-        addresses->u1.Function = reinterpret_cast<ULONG_PTR>(replacement.function);
-        VirtualProtect(&addresses->u1.Function, sizeof(void*), protection, &protection);
-        hooked_names.push_back(replacement.entry->name);
-      }
-    }
+  for (const Replacement& replacement : replacements()) {
+    void* original = replace_program_import(replacement.entry->module, replacement.entry->name,
+                                            reinterpret_cast<void*>(replacement.function));
+    if (!original) continue;
+    replacement.entry->original = reinterpret_cast<Function>(original);
+    hooked_names.push_back(replacement.entry->name);
   }
   log_event("handler_watch", {{"hooked_imports", std::move(hooked_names)}});
 }
@@ -201,6 +179,33 @@ void watch_handlers() {
   if (!SetWindowsHookExW(WH_CALLWNDPROC, sent_message_hook, nullptr, GetCurrentThreadId()))
     log_event("handler_watch_failed", {{"hook", "WH_CALLWNDPROC"}, {"error", GetLastError()}});
   hook_imports();
+}
+
+void* replace_program_import(const char* module, const char* name, void* replacement) {
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!directory.VirtualAddress) return nullptr;
+  for (auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+       import->Name; ++import) {
+    if (!import->OriginalFirstThunk || _stricmp(reinterpret_cast<const char*>(base + import->Name), module) != 0)
+      continue;
+    auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
+    auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++addresses) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), name) != 0) continue;
+      DWORD protection = 0;
+      if (!VirtualProtect(&addresses->u1.Function, sizeof(void*), PAGE_READWRITE, &protection)) return nullptr;
+      void* original = reinterpret_cast<void*>(addresses->u1.Function);
+      addresses->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&addresses->u1.Function, sizeof(void*), protection, &protection);
+      return original;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace fake

@@ -28,4 +28,8 @@ void report_if_in_handler(std::string_view what, Json fields = Json::object());
 // message loops run inside a handler, and the program's calls of the shell and of dialogs.
 void watch_handlers();
 
+// Puts `replacement` in place of the program's import `name` from `module` (in its own import table only:
+// the system's libraries call what they call) and returns what was there, or null where it has no such import.
+void* replace_program_import(const char* module, const char* name, void* replacement);
+
 }  // namespace fake

@@ -9,6 +9,7 @@
 #include "objects.hpp"
 #include "page.hpp"
 #include "page_steps.hpp"
+#include "presentation.hpp"
 #include "trouble.hpp"
 #include "ui_thread.hpp"
 #include "uri_wildcard.hpp"
@@ -239,6 +240,7 @@ void navigate(View& view, std::wstring uri) {
   const std::uint64_t id = ++view.last_navigation_id;
   if (view.first_uri.empty()) view.first_uri = uri;
   view.page_ready = false;
+  note_navigation(view);
   later(10, [&view, navigation, id, uri = std::move(uri)] { start_navigation(view, navigation, id, uri); });
 }
 

@@ -7,8 +7,9 @@ Each of the fake's switches for behaviours that differ between real runtimes or 
 T8, N5) is on in half the starts, a different half for each, so that they also meet in every combination.
 A busy page (T8) stays busy for 8 s here rather than 40, below the program's 30 s before it asks the person:
 the soak is about starting, and the 40 s page has a test of its own. Counts failed starts (an exit status
-other than 0, or no hand-over), blank mains (the main window's screenshot after the hand-over shows less than
-half of the page's colour where main stands) and violations the fake logged (work done inside a runtime
+other than 0, or no hand-over), blank mains (the main window showed no page the moment the loading window
+went, as the fake saw it, or its screenshot after the hand-over shows less than half of the page's colour where
+main stands) and violations the fake logged (work done inside a runtime
 handler that the threading model forbids). Exits 1 unless each count is 0.
 """
 
@@ -18,15 +19,9 @@ import random
 import sys
 from pathlib import Path
 
-from PIL import Image
-
 import fake_runtime_test as fake
 
 SWITCHES = ("V2", "V3", "T5", "T8", "N5")
-# The fake's view colours (view_window.cpp), and where the 1280 x 800 main window stands on the 1920 x 1200
-# display: centred.
-PAGE_COLOURS = {(0x1b, 0x5e, 0x20), (0x0d, 0x47, 0xa1), (0x6a, 0x1b, 0x9a)}
-MAIN_AREA = (320 + 16, 200 + 48, 320 + 1280 - 16, 200 + 800 - 16)  # inside its frame and title bar
 
 
 def switches_for(starts):
@@ -36,15 +31,6 @@ def switches_for(starts):
         for start in random.Random(number).sample(range(starts), starts // 2):
             chosen[start].append(switch)
     return chosen
-
-
-def page_share(path):
-    if not path.exists():
-        return 0.0
-    with Image.open(path) as picture:
-        area = picture.convert("RGB").crop(MAIN_AREA)
-        pixels = list(area.getdata())
-    return sum(1 for pixel in pixels if pixel in PAGE_COLOURS) / max(len(pixels), 1)
 
 
 def main():
@@ -64,11 +50,12 @@ def main():
         folder = artifacts / f"start-{start:02}"
         run = fake.Run(exe, dll, prefix, folder, switches=tuple(switches))
         handed_over = bool(run.find("hand_over_seen"))
-        share = page_share(folder / "main-window.png")
+        share = fake.page_share(folder / "main-window.png")
+        blank_at_hand_over = [event for event in run.find("loading_window_gone") if not event["main_shows_page"]]
         seen = run.find("violation")
         if run.status != 0 or not handed_over:
             failed.append(start)
-        if handed_over and share < 0.5:
+        if handed_over and (share < 0.5 or blank_at_hand_over):
             blank.append(start)
         violations += [(start, event.get("what")) for event in seen]
         print(f"start {start:2}: switches {','.join(switches) or '-':16} status {run.status} "

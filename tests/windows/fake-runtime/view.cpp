@@ -61,4 +61,7 @@ bool is_local_page(std::wstring_view uri) {
   return starts_with(uri, L"http://lumetra.localhost/") || starts_with(uri, L"https://lumetra.localhost/");
 }
 
+bool is_loading_view(const View& view) { return is_local_page(view.first_uri); }
+bool is_main_view(const View& view) { return !view.first_uri.empty() && !is_local_page(view.first_uri); }
+
 }  // namespace fake

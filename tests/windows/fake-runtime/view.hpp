@@ -59,6 +59,10 @@ struct View {
   bool page_ready = false;  // the current document has loaded and runs its scripts
   bool shown = false;       // the page can be seen: view visible inside a visible parent
   bool paint_pending = false;
+  COLORREF background = RGB(0xff, 0xff, 0xff);  // the controller's DefaultBackgroundColor
+  bool presented = true;           // its window shows the page's frames, not the blank background
+  bool blank_until_woken = false;  // it navigated while its window was hidden (V2)
+  bool turned_off_while_shown = false;
   int next_message_id = 1;
   int requests = 0;
 };
@@ -83,5 +87,10 @@ std::vector<Held> handlers_for(const View& view, std::string_view method);
 void release_handlers(View& view);
 
 bool is_local_page(std::wstring_view uri);
+
+// The windows are told apart by the first address the program loaded into their view: the main window may
+// show a local page of its own later.
+bool is_loading_view(const View& view);
+bool is_main_view(const View& view);
 
 }  // namespace fake

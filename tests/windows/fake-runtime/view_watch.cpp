@@ -2,6 +2,7 @@
 // loading window is gone while the main window shows, the person at the screen closes the main window.
 #include "page.hpp"
 #include "page_steps.hpp"
+#include "presentation.hpp"
 #include "busy_page.hpp"
 #include "trouble.hpp"
 #include "ui_thread.hpp"
@@ -15,10 +16,6 @@ constexpr unsigned paint_delay_ms = 100;
 constexpr unsigned close_delay_ms = 1000;
 
 bool switched_off(const wchar_t* variable) { return environment_variable(variable) == std::wstring(L"0"); }
-
-// By the first address: the main window may show a local page of its own later.
-bool is_loading_view(const View& view) { return is_local_page(view.first_uri); }
-bool is_main_view(const View& view) { return !view.first_uri.empty() && !is_local_page(view.first_uri); }
 
 void watch_hand_over() {
   static bool handed_over = false;
@@ -36,7 +33,9 @@ void watch_hand_over() {
   }
   if (!any_loading || !loading_gone || !shown_main) return;
   handed_over = true;
-  log_event("hand_over_seen", view_fields(*shown_main));
+  Json seen = view_fields(*shown_main);
+  seen["main_showed_page"] = main_showed_page() == 1;
+  log_event("hand_over_seen", std::move(seen));
   if (switched_off(L"LUMETRA_FAKE_RUNTIME_CLOSE")) return;
   // A failure asked for closes the window itself once the page is back.
   if (fail_process_after_hand_over(*shown_main) || busy_spell_after_hand_over(*shown_main)) return;
@@ -45,6 +44,7 @@ void watch_hand_over() {
 
 void check_views() {
   for (View* view : all_views()) {
+    check_activation(*view);
     const bool shown = !view->closed && view->window && IsWindowVisible(view->window);
     if (shown == view->shown) continue;
     view->shown = shown;
@@ -74,12 +74,13 @@ void close_window_later(const View& view) {
 
 void schedule_paint(View& view) {
   static const bool paints = !switched_off(L"LUMETRA_FAKE_RUNTIME_PAINTS");
-  if (!paints || view.paint_pending) return;
+  if (!paints || view.paint_pending || !page_draws(view)) return;
   view.paint_pending = true;
   const std::uint64_t navigation = view.navigation;
   later(paint_delay_ms, [&view, navigation] {
     view.paint_pending = false;
-    if (!current(view, navigation) || !view.shown || !view.page_ready) return;
+    if (!current(view, navigation) || !view.shown || !view.page_ready || !page_draws(view)) return;
+    frame_made(view);
     send_page_message(view, navigation, Json{{"key", view.bridge_key}, {"signal", "painted"}});
   });
 }

@@ -1,31 +1,18 @@
 #include "view_window.hpp"
 
-#include <array>
-#include <string>
+#include "presentation.hpp"
 
 namespace fake {
 namespace {
 
 constexpr const wchar_t* class_name = L"LumetraFakeWebView";
 
-COLORREF colour_of(int index) {
-  static constexpr std::array<COLORREF, 3> colours{RGB(0x1b, 0x5e, 0x20), RGB(0x0d, 0x47, 0xa1), RGB(0x6a, 0x1b, 0x9a)};
-  return colours[static_cast<std::size_t>(index) % colours.size()];
-}
-
 void paint(HWND window, const View& view) {
   PAINTSTRUCT paint_state{};
   const HDC dc = BeginPaint(window, &paint_state);
   RECT area{};
   GetClientRect(window, &area);
-  const HBRUSH brush = CreateSolidBrush(colour_of(view.index));
-  FillRect(dc, &area, brush);
-  DeleteObject(brush);
-  const std::wstring label = L"fake web view " + std::to_wstring(view.index) + L"\n" + view.source;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0xff, 0xff, 0xff));
-  InflateRect(&area, -16, -16);
-  DrawTextW(dc, label.c_str(), -1, &area, DT_LEFT | DT_TOP | DT_NOPREFIX);
+  draw_view(dc, area, view);
   EndPaint(window, &paint_state);
 }
 
@@ -38,6 +25,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   if (view && message == WM_DESTROY) {
     // Not closed by the fake: its parent went away with the view still open.
     if (!view->closed) log_event("window_destroyed_with_parent", view_fields(*view));
+    if (is_loading_view(*view)) note_loading_gone();
     view->window = nullptr;
     view->window_gone = true;
   }
@@ -80,6 +68,7 @@ void create_view_window(View& view) {
     return;
   }
   SetWindowLongPtrW(view.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&view));
+  view_created(view);
 }
 
 }  // namespace fake
