@@ -1,5 +1,8 @@
 // ICoreWebView2Environment: makes controllers (one view each) and the responses the program serves.
+#include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "creation_trouble.hpp"
@@ -11,6 +14,19 @@
 
 namespace fake {
 namespace {
+
+// How long a controller takes to be made: LUMETRA_FAKE_RUNTIME_T4=<ms> makes it long enough for a test to
+// destroy its parent window meanwhile.
+unsigned creation_ms() {
+  static const unsigned ms = [] {
+    try {
+      return static_cast<unsigned>(std::stoul(environment_variable(L"LUMETRA_FAKE_RUNTIME_T4").value_or(L"30")));
+    } catch (const std::exception&) {
+      return 30u;
+    }
+  }();
+  return ms;
+}
 
 int environments_made = 0;
 std::set<int> ended_environments;
@@ -53,12 +69,18 @@ class Environment : public ComObject<Environment> {
     Json event = view_fields(view);
     event["environment"] = view.environment;
     log_event("create_controller", std::move(event));
-    later(30, [&view, handler = Held(handler), environment = Held(face)] {
-      if (view.parent != HWND_MESSAGE && !IsWindow(view.parent)) {
-        log_event("controller_failed", view_fields(view));
-        invoke_handler(handler.get(), E_ABORT, nullptr);
-        return;
-      }
+    // A parent window destroyed first completes the creation with E_ABORT at once, before DestroyWindow returns.
+    auto pending = std::make_shared<bool>(true);
+    view.abort_creation = [&view, handler = Held(handler), pending] {
+      if (!std::exchange(*pending, false)) return;
+      Json failed = view_fields(view);
+      failed["result"] = hresult_text(E_ABORT);
+      log_event("controller_failed", std::move(failed));
+      invoke_handler(handler.get(), E_ABORT, nullptr);
+    };
+    later(creation_ms(), [&view, handler = Held(handler), environment = Held(face), pending] {
+      if (!std::exchange(*pending, false)) return;
+      view.abort_creation = nullptr;
       if (const auto failure = next_controller_failure()) {
         Json failed = view_fields(view);
         failed["result"] = hresult_text(*failure);

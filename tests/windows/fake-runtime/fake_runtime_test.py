@@ -448,6 +448,11 @@ REACH_RUN = None
 
 
 class Reach(unittest.TestCase):
+    def test_pop_up_views_are_fit_to_be_a_requests_new_window(self):
+        self.assertEqual(REACH_RUN.find("new_window_refused") + REACH_RUN.find("set_after_new_window"), [])
+        self.assertTrue([event for event in REACH_RUN.find("new_window_requested") if event["new_window"] is not None],
+                        "no pop-up was given a view")
+
     def test_pages_reaching_beyond_the_app_get_what_the_core_decides(self):
         run = REACH_RUN
         self.assertEqual(run.status, 0, run.report())

@@ -6,7 +6,8 @@ usage: lifecycle_test.py <Lumetra.exe> <EmbeddedBrowserWebView.dll> <session_mes
 A first start runs to the hand-over; a second start on the same prefix must end at once with status 0,
 without touching the runtime, and bring the first one's window to the front; the end of the session
 (WM_QUERYENDSESSION, WM_ENDSESSION) then ends the first with status 0. Another start is ended before its
-hand-over by a WM_CLOSE that another program sends its hidden main window: status 0 as well.
+hand-over by a WM_CLOSE that another program sends its hidden main window: status 0 as well; and one more while
+its views are still being made, whose creations the runtime then ends with E_ABORT.
 """
 
 import subprocess
@@ -22,11 +23,11 @@ WAIT_S = 90
 
 
 class Start:
-    def __init__(self, exe, prefix, display, artifacts, name, *arguments):
+    def __init__(self, exe, prefix, display, artifacts, name, *arguments, **switches):
         self.log_path = artifacts / f"{name}.log"
         self.stderr_path = artifacts / f"{name}-stderr.txt"
         environment = fake.wine_environment(prefix, display, LUMETRA_FAKE_RUNTIME_LOG=fake.windows_path(self.log_path),
-                                            LUMETRA_FAKE_RUNTIME_CLOSE="0")
+                                            LUMETRA_FAKE_RUNTIME_CLOSE="0", **switches)
         with open(self.stderr_path, "wb") as stderr:
             self.process = subprocess.Popen(["wine", str(exe), *arguments], env=environment, stdout=subprocess.DEVNULL,
                                             stderr=stderr)
@@ -112,8 +113,19 @@ def run(exe, dll, messages, prefix, artifacts):
             RESULTS["early_status"] = early.wait(60)
             RESULTS["early_handed_over"] = bool(fake.Run.of("hand_over_seen", fake.read_log(early.log_path)))
             RESULTS["early_stderr"] = early.stderr()
+
+            # Closed while its views are still being made (the fake takes 5 s over each): the runtime ends each
+            # creation with E_ABORT inside the DestroyWindow of its parent.
+            making = Start(exe, prefix, display, artifacts, "closed-while-made", LUMETRA_FAKE_RUNTIME_T4="5000")
+            starts.append(making)
+            RESULTS["making_asked"] = making.until("create_controller", 2)
+            RESULTS["making_close"] = tool(messages, prefix, display, "close", MAIN)
+            RESULTS["making_status"] = making.wait(60)
+            RESULTS["making_aborted"] = [event.get("result") for event in fake.Run.of(
+                "controller_failed", fake.read_log(making.log_path))]
+            RESULTS["making_stderr"] = making.stderr()
             RESULTS["violations"] = {start.log_path.name: [event["what"] for event in fake.Run.of(
-                "violation", fake.read_log(start.log_path))] for start in (first, early)}
+                "violation", fake.read_log(start.log_path))] for start in (first, early, making)}
         finally:
             for start in starts:
                 if start.process.poll() is None:
@@ -134,15 +146,19 @@ class Lifecycle(unittest.TestCase):
             ("end of the session", RESULTS["end_session"], RESULTS["first_status"], RESULTS["first_stderr"]),
             ("close of the hidden main window", RESULTS["early_close"], RESULTS["early_status"],
              RESULTS["early_stderr"]),
+            ("close while the views are made", RESULTS["making_close"], RESULTS["making_status"],
+             RESULTS["making_stderr"]),
         ]:
             with self.subTest(name):
                 self.assertEqual(delivered[0], 0, delivered[1])
                 self.assertEqual(status, 0, errors)
         self.assertTrue(RESULTS["early_made"], "the views of the start closed early were never made")
         self.assertFalse(RESULTS["early_handed_over"], "the close came only after the hand-over")
+        self.assertTrue(RESULTS["making_asked"], "the views of the start closed while they were made were never asked for")
+        self.assertEqual(RESULTS["making_aborted"], ["0x80004004"] * 2, "each creation ends with E_ABORT")
 
     def test_nothing_unsupported_runs_inside_the_runtimes_handlers(self):
-        self.assertEqual(RESULTS["violations"], {"first.log": [], "closed-early.log": []})
+        self.assertEqual(RESULTS["violations"], {"first.log": [], "closed-early.log": [], "closed-while-made.log": []})
 
 
 if __name__ == "__main__":

@@ -295,6 +295,8 @@ void page_opens_window(View& view, std::uint64_t navigation, WindowRequest reque
   event["name"] = to_utf8(request.name);
   event["handlers"] = handlers.size();
   const std::wstring uri = request.uri;
+  request.opener_environment = view.environment;
+  request.opener = view.index;
   auto settled = [event, uri](const WindowRequestOutcome& outcome) mutable {
     // Unhandled, the real runtime would open a window of its own for the page.
     event["handled"] = outcome.handled;

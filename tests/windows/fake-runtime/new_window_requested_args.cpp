@@ -2,8 +2,10 @@
 // with the features and name it gave. The program may mark it handled, and then no window opens unless it
 // puts a web view of its own as the new window; a deferral lets it do that after its handler has returned.
 #include <memory>
+#include <utility>
 
 #include "objects.hpp"
+#include "ui_thread.hpp"
 #include "wide_text.hpp"
 
 namespace fake {
@@ -81,8 +83,22 @@ class NewWindowRequestedArgs : public ComObject<NewWindowRequestedArgs> {
     if (deferral_completed_) log_event("deferral_completed_again", {{"uri", to_utf8(request_.uri)}});
     if (!outcome_.deferred || deferral_completed_) return win32_error(ERROR_INVALID_STATE);
     deferral_completed_ = true;
+    release_opener();
     if (handlers_returned_) settle();
     return S_OK;
+  }
+
+  // Until the deferral completes or a new window is put, the opener's scripts wait.
+  void hold_opener() {
+    View* opener = view_at(request_.opener);
+    if (!opener || holding_) return;
+    holding_ = true;
+    ++opener->scripts_held;
+  }
+  void release_opener() {
+    View* opener = view_at(request_.opener);
+    if (!opener || !std::exchange(holding_, false) || --opener->scripts_held) return;
+    for (auto& step : std::exchange(opener->held_steps, {})) later(0, std::move(step));
   }
 
  private:
@@ -94,8 +110,21 @@ class NewWindowRequestedArgs : public ComObject<NewWindowRequestedArgs> {
   }
 
   static HRESULT STDMETHODCALLTYPE get_uri(void* face, LPWSTR* out) { return hand_out(of(face).request_.uri, out); }
+  // The view must be of the opener's environment and never navigated; whatever is set up on it comes first.
   static HRESULT STDMETHODCALLTYPE put_new_window(void* face, void* webview) {
-    of(face).outcome_.new_window = Held(webview);
+    NewWindowRequestedArgs& self = of(face);
+    View* view = view_of_webview(webview);
+    const char* refused = !view                                                    ? "not a view of the runtime's"
+                          : view->environment != self.request_.opener_environment ? "another environment"
+                          : view->last_navigation_id != 0                         ? "already navigated"
+                                                                                  : nullptr;
+    if (refused) {
+      log_event("new_window_refused", {{"uri", to_utf8(self.request_.uri)}, {"reason", refused}});
+      return E_INVALIDARG;
+    }
+    view->given_as_new_window = true;
+    self.outcome_.new_window = Held(webview);
+    self.release_opener();
     return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE put_handled(void* face, BOOL handled) {
@@ -125,6 +154,7 @@ class NewWindowRequestedArgs : public ComObject<NewWindowRequestedArgs> {
   WindowRequestOutcome outcome_;
   bool handlers_returned_ = false;
   bool deferral_completed_ = false;
+  bool holding_ = false;
 };
 
 class WindowDeferral : public ComObject<WindowDeferral> {
@@ -151,6 +181,7 @@ class WindowDeferral : public ComObject<WindowDeferral> {
 HRESULT STDMETHODCALLTYPE NewWindowRequestedArgs::get_deferral(void* face, void** out) {
   if (!out) return E_POINTER;
   of(face).outcome_.deferred = true;
+  of(face).hold_opener();
   *out = (new WindowDeferral(face))->pointer();
   return S_OK;
 }

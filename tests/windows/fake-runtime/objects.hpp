@@ -42,6 +42,8 @@ struct WindowRequest {
   bool user_initiated = false;
   std::optional<WindowSize> size;  // the window features, when the page gave any
   std::wstring name;
+  int opener_environment = 0;  // the environment of the view whose page asked
+  int opener = -1;             // that view's index
 };
 struct WindowRequestOutcome {
   bool handled = false;

@@ -96,6 +96,11 @@ void run_page(View& view, std::uint64_t navigation) {
 
 void send_page_message(View& view, std::uint64_t navigation, const Json& message) {
   if (!current(view, navigation)) return;
+  if (view.scripts_held) {
+    log_event("message_held", {{"view", view.index}, {"json", message}});
+    view.held_steps.push_back([&view, navigation, message] { send_page_message(view, navigation, message); });
+    return;
+  }
   Json event = view_fields(view);
   event["json"] = message;
   event["source"] = to_utf8(view.source);

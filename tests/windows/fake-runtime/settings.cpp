@@ -58,6 +58,7 @@ class Settings : public ComObject<Settings> {
     View& view = of(face).view_;
     const std::string setting(methods[Put].substr(4));
     log_event("setting", {{"view", view.index}, {"name", setting}, {"value", value != FALSE}});
+    check_set_up_in_time(view, setting);
     view.settings[setting] = value != FALSE;
     return S_OK;
   }

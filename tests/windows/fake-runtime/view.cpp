@@ -41,6 +41,10 @@ bool record_call(View& view, std::string_view method, Json fields) {
   return !view.closed;
 }
 
+void check_set_up_in_time(const View& view, std::string_view what) {
+  if (view.given_as_new_window) log_event("set_after_new_window", {{"view", view.index}, {"what", what}});
+}
+
 std::int64_t new_token() { return ++last_token; }
 
 std::vector<Held> handlers_for(const View& view, std::string_view method) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,7 @@ struct View {
   std::wstring source = L"about:blank";
   std::wstring title;   // the document's title, as the page last set it
   bool popup = false;   // the program's view that a page's request for a window was given
+  bool given_as_new_window = false;  // put as a request's NewWindow: its set-up is over
   std::wstring first_uri;  // what the program first loaded into the view: it tells the windows apart
   int environment = 0;     // the index of the environment that made it
   bool process_gone = false;  // its page's (or the browser's) process failed
@@ -59,6 +61,9 @@ struct View {
   bool page_ready = false;  // the current document has loaded and runs its scripts
   bool shown = false;       // the page can be seen: view visible inside a visible parent
   bool paint_pending = false;
+  std::function<void()> abort_creation;  // while its controller is being made
+  int scripts_held = 0;  // a request for a window under a deferral holds the page's scripts
+  std::vector<std::function<void()>> held_steps;
   COLORREF background = RGB(0xff, 0xff, 0xff);  // the controller's DefaultBackgroundColor
   bool presented = true;           // its window shows the page's frames, not the blank background
   bool blank_until_woken = false;  // it navigated while its window was hidden (V2)
@@ -77,6 +82,10 @@ Json view_fields(const View& view);
 // Logs a call from the program as a "call" event (with the view's fields and the method's name); once the
 // view is closed, as "after_close", and false: the real runtime fails most calls then.
 bool record_call(View& view, std::string_view method, Json fields = Json::object());
+
+// A view's settings, page scripts and resource filters are set before it is put as a request's new window:
+// one set after it is logged as "set_after_new_window".
+void check_set_up_in_time(const View& view, std::string_view what);
 
 std::int64_t new_token();
 

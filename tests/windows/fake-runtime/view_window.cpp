@@ -1,5 +1,7 @@
 #include "view_window.hpp"
 
+#include <utility>
+
 #include "presentation.hpp"
 
 namespace fake {
@@ -26,6 +28,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     // Not closed by the fake: its parent went away with the view still open.
     if (!view->closed) log_event("window_destroyed_with_parent", view_fields(*view));
     if (is_loading_view(*view)) note_loading_gone();
+    if (auto abort = std::exchange(view->abort_creation, nullptr)) abort();
     view->window = nullptr;
     view->window_gone = true;
   }

@@ -98,6 +98,7 @@ class WebView : public ComObject<WebView> {
       return closed_view_result;
     }
     if (!script) return E_INVALIDARG;
+    check_set_up_in_time(view, "AddScriptToExecuteOnDocumentCreated");
     add_script(view, script, Held(handler));
     return S_OK;
   }
@@ -144,6 +145,7 @@ class WebView : public ComObject<WebView> {
     View& view = view_of(face);
     if (!record_call(view, "AddWebResourceRequestedFilter", {{"uri", text_field(uri)}, {"context", context}}))
       return closed_view_result;
+    check_set_up_in_time(view, "AddWebResourceRequestedFilter");
     // A null filter matches nothing.
     if (uri) view.filters.push_back(ResourceFilter{uri, context});
     return S_OK;
