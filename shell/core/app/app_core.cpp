@@ -266,7 +266,7 @@ void AppCore::watch_paint(WindowId id, std::chrono::steady_clock::duration limit
 void AppCore::give_up_unless_paint_coming(PaintWait wait) {
   if (!paint_watch_.waiting(wait.id, wait.round)) return;
   const auto now = std::chrono::steady_clock::now();
-  if (backend_->page_loading(wait.id) || paint_watch_.signals_from(wait.id, backend_->current_url(wait.id))) {
+  if (backend_->page_loading(wait.id) || paint_watch_.signal_expected(wait.id, backend_->current_url(wait.id))) {
     wait.coming_until = now + paint_waits_.after_load;
   }
   const auto until = std::max(wait.limit_at, std::min(wait.coming_until, wait.started + paint_waits_.while_loading));

@@ -44,6 +44,7 @@ bool AppCore::allow_navigation(WindowId window, const NavigationAsk& ask) {
     if (const auto record = windows_.find(window); record != windows_.end() && !record->second.shell_load.empty() &&
                                                    without_query(ask.target_url) == without_query(record->second.shell_load)) {
       record->second.shell_load.clear();
+      paint_watch_.load_started(window);
       return true;
     }
   }
@@ -55,7 +56,10 @@ bool AppCore::allow_navigation(WindowId window, const NavigationAsk& ask) {
     return false;
   }
   const ReachDecision decision = decide_in_window(ask.target_url, ask.user_initiated);
-  if (decision.reach == Reach::engine) return true;
+  if (decision.reach == Reach::engine) {
+    paint_watch_.load_started(window);
+    return true;
+  }
   if (decision.reach == Reach::system) {
     hand_to_system(ask.target_url);
   } else {

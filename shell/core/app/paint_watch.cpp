@@ -35,6 +35,19 @@ bool PaintWatch::signals_from(WindowId id, std::string_view document_url) const 
          (same_origin(document_url, found->second.start_url) || same_origin(document_url, found->second.also_url));
 }
 
+void PaintWatch::load_left_no_page(WindowId id) {
+  if (auto found = windows_.find(id); found != windows_.end()) found->second.no_page = true;
+}
+
+void PaintWatch::load_started(WindowId id) {
+  if (auto found = windows_.find(id); found != windows_.end()) found->second.no_page = false;
+}
+
+bool PaintWatch::signal_expected(WindowId id, std::string_view document_url) const {
+  const auto found = windows_.find(id);
+  return found != windows_.end() && !found->second.no_page && signals_from(id, document_url);
+}
+
 bool PaintWatch::give_up(WindowId id, unsigned round) {
   if (!waiting(id, round)) return false;
   windows_.at(id).waiting = false;

@@ -2,6 +2,7 @@
 // whether it is shown, and its end.
 #include "event_slots.hpp"
 #include "handler_watch.hpp"
+#include "keyboard_focus.hpp"
 #include "objects.hpp"
 #include "page.hpp"
 #include "presentation.hpp"
@@ -107,7 +108,10 @@ class Controller : public ComObject<Controller> {
     return record(view_of(face), "put_ZoomFactor", {{"value", factor}}) ? S_OK : closed_result;
   }
   static HRESULT STDMETHODCALLTYPE move_focus(void* face, int reason) {
-    return record(view_of(face), "MoveFocus", {{"value", reason}}) ? S_OK : closed_result;
+    View& view = view_of(face);
+    if (!record(view, "MoveFocus", {{"value", reason}})) return closed_result;
+    focus_moved(view);
+    return S_OK;
   }
   static HRESULT STDMETHODCALLTYPE get_parent_window(void* face, HWND* out) {
     if (!out) return E_POINTER;

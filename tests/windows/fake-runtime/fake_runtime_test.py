@@ -300,6 +300,11 @@ class RunCase(unittest.TestCase):
         self.assertEqual([event["main_shows_page"] for event in gone], [True],
                          "the loading window went while the main window was blank")
 
+    def test_the_keyboard_reaches_the_page_after_each_activation_of_its_window(self):
+        looks = self.run_.find("focus_after_activation")
+        self.assertTrue(any(event["view"] == self.main for event in looks), "main was never activated")
+        self.assertEqual([event["view"] for event in looks if not event["page_has_focus"]], [])
+
     def test_main_is_shown_and_the_loading_window_closed_after_it(self):
         shown = self.first_ms(self.run_.find("view_shown", view=self.main), "the main view was shown")
         self.assertLess(shown, self.loading_closed_ms())

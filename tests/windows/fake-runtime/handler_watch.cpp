@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard_focus.hpp"
 #include "ui_thread.hpp"
 #include "view.hpp"
 
@@ -76,6 +77,8 @@ LRESULT CALLBACK sent_message_hook(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HC_ACTION && sent && sent->message == WM_DESTROY && !frames.empty() && is_view_parent(sent->hwnd) &&
       destroyed_parents_reported.insert(sent->hwnd).second)
     log_violation("parent window destroyed", {{"parent", window_state(sent->hwnd)}});
+  if (code == HC_ACTION && sent && sent->message == WM_ACTIVATE && LOWORD(sent->wParam) != WA_INACTIVE)
+    window_activated(sent->hwnd);
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 

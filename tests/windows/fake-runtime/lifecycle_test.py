@@ -101,6 +101,9 @@ def run(exe, dll, messages, prefix, artifacts):
             RESULTS["second_stderr"] = second.stderr()
             RESULTS["first_running"] = first.process.poll() is None
             RESULTS["main_in_front"] = poll(lambda: foreground() == MAIN, 10)
+            time.sleep(0.5)  # the fake looks at the keyboard 200 ms after an activation
+            RESULTS["first_focus"] = [event["page_has_focus"] for event in fake.Run.of(
+                "focus_after_activation", fake.read_log(first.log_path))]
             RESULTS["end_session"] = tool(messages, prefix, display, "end-session", MAIN)
             RESULTS["first_status"] = first.wait(60)
             RESULTS["first_stderr"] = first.stderr()
@@ -140,6 +143,9 @@ class Lifecycle(unittest.TestCase):
         self.assertTrue(RESULTS["first_running"], "the first start ended")
         self.assertTrue(RESULTS["cover_in_front"], "the other program's window never came to the front")
         self.assertTrue(RESULTS["main_in_front"], "the running program's window was not brought to the front")
+        # Activated at the hand-over, and again when brought to the front: the keyboard reaches the page each time.
+        self.assertGreaterEqual(len(RESULTS["first_focus"]), 2, RESULTS["first_focus"])
+        self.assertTrue(all(RESULTS["first_focus"]), RESULTS["first_focus"])
 
     def test_requests_to_end_from_outside_end_with_status_0(self):
         for name, delivered, status, errors in [

@@ -62,6 +62,8 @@ struct View {
   bool shown = false;       // the page can be seen: view visible inside a visible parent
   bool paint_pending = false;
   std::function<void()> abort_creation;  // while its controller is being made
+  int activations = 0;                // of its parent window
+  int focus_moved_in_activation = -1;  // the activation after which the program last called MoveFocus
   int scripts_held = 0;  // a request for a window under a deferral holds the page's scripts
   std::vector<std::function<void()>> held_steps;
   COLORREF background = RGB(0xff, 0xff, 0xff);  // the controller's DefaultBackgroundColor
