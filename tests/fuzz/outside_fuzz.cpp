@@ -1,5 +1,6 @@
 // Addresses from outside (the text a lumetra: link hands the program) against the study app's origin.
-// Whatever comes in, what comes out is a refusal or an address on that origin, read by a reader of its own.
+// Whatever comes in, what comes out is a refusal or an address on that origin, read by a reader of its own,
+// whose path a browser does not read as beginning with an empty segment.
 //
 // Input: the address, as a later start or the command line would give it.
 
@@ -25,6 +26,45 @@ std::string_view strict_authority(std::string_view url) {
   return rest.substr(0, rest.find_first_of("/?#\\"));
 }
 
+// The path as a browser resolves it: "%2e" read as ".", then RFC 3986's removal of dot segments, worked on the
+// text as the RFC gives it (not by segments, as the shell does).
+std::string resolved_path(std::string_view page, std::string_view origin) {
+  std::string_view path = page.substr(origin.size());
+  path = path.substr(0, path.find_first_of("?#"));
+  std::string input;
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    if (path[at] == '%' && at + 2 < path.size() && path[at + 1] == '2' && (path[at + 2] | 0x20) == 'e') {
+      input += '.';
+      at += 2;
+    } else {
+      input += path[at];
+    }
+  }
+  std::string output;
+  while (!input.empty()) {
+    if (input.starts_with("../")) {
+      input.erase(0, 3);
+    } else if (input.starts_with("./")) {
+      input.erase(0, 2);
+    } else if (input.starts_with("/./")) {
+      input.erase(0, 2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.starts_with("/../") || input == "/..") {
+      input = input == "/.." ? "/" : input.substr(3);
+      const auto last = output.rfind('/');
+      output.erase(last == std::string::npos ? 0 : last);
+    } else if (input == "." || input == "..") {
+      input.clear();
+    } else {
+      const auto next = input.find('/', 1);
+      output += input.substr(0, next);
+      input.erase(0, next == std::string::npos ? input.size() : next);
+    }
+  }
+  return output;
+}
+
 void check(std::string_view address, std::string_view origin) {
   const auto opened = shell::resolve_outside_address(address, origin);
   if (!opened) {
@@ -45,6 +85,8 @@ void check(std::string_view address, std::string_view origin) {
   FUZZ_EXPECT(page.find("%00") == std::string::npos, "no encoded NUL reaches the engine");
   FUZZ_EXPECT(page.size() <= origin.size() + 1 + 3 * shell::outside_address_limit, "the page is bounded");
   FUZZ_EXPECT(page.compare(origin.size(), 2, "//") != 0, "the path never begins with an empty segment");
+  FUZZ_EXPECT(!resolved_path(page, origin).starts_with("//"),
+              "nor does it once its dot segments are resolved");
 }
 
 }  // namespace

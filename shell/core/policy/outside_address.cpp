@@ -1,6 +1,7 @@
 #include "core/policy/outside_address.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/policy/origin.hpp"
 
@@ -23,6 +24,39 @@ bool has_nul_escape(std::string_view text) {
     if (text.substr(at + 1, 2) == "00") return true;
   }
   return false;
+}
+
+// "." or "..", also written with %2e: a segment the engine resolves away.
+int dots_of(std::string_view segment) {
+  int dots = 0;
+  while (!segment.empty()) {
+    if (segment.front() == '.') {
+      segment.remove_prefix(1);
+    } else if (segment.size() >= 3 && segment[0] == '%' && segment[1] == '2' && lower(segment[2]) == 'e') {
+      segment.remove_prefix(3);
+    } else {
+      return 0;
+    }
+    ++dots;
+  }
+  return dots <= 2 ? dots : 0;
+}
+
+// Whether `path` (what follows the origin's "/", up to its query or fragment) begins with an empty segment
+// once the engine has resolved its dot segments: "..//x" and "a/../%2e//x" are read as "//x".
+bool resolves_to_empty_first_segment(std::string_view path) {
+  std::vector<std::string_view> segments;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('/', start);
+    const std::string_view segment = path.substr(start, end == std::string_view::npos ? end : end - start);
+    const int dots = dots_of(segment);
+    if (dots == 2 && !segments.empty()) segments.pop_back();
+    // A dot segment at the end leaves the path ending in "/": an empty last segment.
+    if (dots == 0 || end == std::string_view::npos) segments.push_back(dots == 0 ? segment : std::string_view{});
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return segments.size() > 1 && segments.front().empty();
 }
 
 // The rest as written, with every byte past ASCII as %XX: the engines take ASCII addresses only, and a
@@ -64,7 +98,9 @@ Result<std::string> resolve_outside_address(std::string_view address, std::strin
   } else if (rest.starts_with('/')) {
     rest.remove_prefix(1);
   }
-  if (rest.starts_with('/')) return fail("a path that begins with an empty segment");
+  if (rest.starts_with('/') || resolves_to_empty_first_segment(rest.substr(0, rest.find_first_of("?#")))) {
+    return fail("a path that begins with an empty segment");
+  }
 
   if (app_origin.empty() || origin_of(app_origin) != app_origin) return fail("no study app to open it in");
   std::string page = std::string(app_origin) + "/" + ascii_form(rest);

@@ -22,7 +22,8 @@ inline constexpr std::size_t outside_address_limit = 4096;
 // Refused, with the reason as the error's text (it never repeats the address, whose query may hold a
 // sign-in's code): another scheme; more than outside_address_limit bytes; a space, a control character, a
 // backslash or "%00" anywhere; user information or a port where a host would stand ("lumetra://a@b/",
-// "lumetra://a:1/"); a path that begins with an empty segment ("lumetra:///x"); no study app to open it in.
+// "lumetra://a:1/"); a path that begins with an empty segment ("lumetra:///x"), also once its "." and ".."
+// segments are resolved ("lumetra:..//x"); no study app to open it in.
 Result<std::string> resolve_outside_address(std::string_view address, std::string_view app_origin);
 
 }  // namespace shell

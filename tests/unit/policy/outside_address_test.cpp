@@ -32,6 +32,11 @@ TEST(OutsideAddress, TheFormsAndTheRefusals) {
       {"lumetra://?x=1", "https://study.example/?x=1"},
       {"lumetra://#frag", "https://study.example/#frag"},
       {"lumetra://Assignments/%2e%2e/42", "https://study.example/Assignments/%2e%2e/42"},
+      // Dot segments that leave a path with a first segment are kept as written; "..." is a name.
+      {"lumetra://a/..", "https://study.example/a/.."},
+      {"lumetra://./a//b", "https://study.example/./a//b"},
+      {"lumetra://.../a", "https://study.example/.../a"},
+      {"lumetra://x?next=..//evil.example", "https://study.example/x?next=..//evil.example"},
       // An "@" or ":" past the first segment belongs to the path or the query.
       {"lumetra://users/@me?at=a:b", "https://study.example/users/@me?at=a:b"},
       // Bytes past ASCII as UTF-8 percent-encoding, invalid UTF-8 included.
@@ -51,6 +56,15 @@ TEST(OutsideAddress, TheFormsAndTheRefusals) {
       {"lumetra://assignments:42", "", "a port"},
       {"lumetra:///evil.example/", "", "a path that begins with an empty segment"},
       {"lumetra:////evil.example", "", "a path that begins with an empty segment"},
+      // ... also once the engine has resolved its dot segments, however they are written.
+      {"lumetra:..//evil.example/x", "", "a path that begins with an empty segment"},
+      {"lumetra:.//evil.example/x", "", "a path that begins with an empty segment"},
+      {"lumetra://.//evil.example", "", "a path that begins with an empty segment"},
+      {"lumetra:%2e//evil.example/x", "", "a path that begins with an empty segment"},
+      {"lumetra:a/%2E%2e//evil.example?x=/", "", "a path that begins with an empty segment"},
+      {"lumetra:a/b/../..//evil.example", "", "a path that begins with an empty segment"},
+      {"lumetra:a/.%2e//evil.example#x", "", "a path that begins with an empty segment"},
+      {"lumetra:a/..//.", "", "a path that begins with an empty segment"},
       {"lumetra://a\\b", "", "a backslash"},
       {"lumetra:\\\\evil.example", "", "a backslash"},
       {"lumetra://a b", "", "a space or control character"},
