@@ -1,7 +1,8 @@
 """A page that is merely slow is never torn down (X11): the person types into the study app's field, then the page
 holds its main thread for 40 s. Once it has ignored input for a while the program asks, in a dialog of the
 toolkit's own, whether to wait or reload; nobody answers, and the question goes by itself when the page answers
-again. The page is not loaded again and still holds what was typed. In a second run the person answers
+again (the page stays busy past its 40 s until the test has seen the question, so that a slow machine cannot let
+it answer first). The page is not loaded again and still holds what was typed. In a second run the person answers
 "Reload", and only then is the page loaded again."""
 
 import os
@@ -24,8 +25,9 @@ LOADING, MAIN, QUESTION = "Lumetrium - Loading...", "Lumetrium", "Page Not Respo
 # The centre of the page's text field, in the main window (tests/e2e/remote_busy/index.html).
 FIELD = (240, 64)
 TYPED = "The answer is 42, said Ana"
-# The page is busy for 40 s; the engine calls it unresponsive some seconds after the first input it ignores, and
-# the program asks 30 s after that. Each wait below is a bound for a loaded machine, never a measure.
+# The page is busy for 40 s and until the test raises "release"; the engine calls it unresponsive some seconds after
+# the first input it ignores, and the program asks 30 s after that. Each wait below is a bound for a loaded
+# machine, never a measure.
 QUESTION_WAIT, ANSWER_WAIT, GONE_WAIT = 60, 90, 30
 
 
@@ -108,6 +110,7 @@ class ASlowPageIsAskedAboutNotTornDown(BusyPageRun, unittest.TestCase):
 
     @classmethod
     def after_question(cls):
+        cls.remote.raise_flag("release")
         cls.answered = cls.report(lambda r: r["phase"] == "answered", ANSWER_WAIT)
         if cls.answered:
             cls.gone = poll(lambda: cls.display.window(QUESTION) is None, GONE_WAIT)
@@ -154,6 +157,8 @@ class ReloadIsThePersonsChoice(BusyPageRun, unittest.TestCase):
                     "key", "alt+r")
         cls.reload_chosen = cls.report(lambda r: r["phase"] == "loaded" and r is not cls.remote.reports[0], 60)
         cls.answered_before_question = any(r["phase"] == "answered" for r in cls.remote.reports)
+        # The page loaded again goes busy for its 40 s and no longer.
+        cls.remote.raise_flag("release")
         cls.gone = poll(lambda: cls.display.window(QUESTION) is None, GONE_WAIT)
 
     def test_reload_starts_the_page_again(self):

@@ -101,9 +101,11 @@ def run(exe, dll, messages, prefix, artifacts):
             RESULTS["second_stderr"] = second.stderr()
             RESULTS["first_running"] = first.process.poll() is None
             RESULTS["main_in_front"] = poll(lambda: foreground() == MAIN, 10)
-            time.sleep(0.5)  # the fake looks at the keyboard 200 ms after an activation
-            RESULTS["first_focus"] = [event["page_has_focus"] for event in fake.Run.of(
-                "focus_after_activation", fake.read_log(first.log_path))]
+            # The fake looks at the keyboard 200 ms after each activation: at the hand-over, and at the raise.
+            def focus_looks():
+                looks = fake.Run.of("focus_after_activation", fake.read_log(first.log_path))
+                return looks if len(looks) >= 2 else None
+            RESULTS["first_focus"] = [event["page_has_focus"] for event in poll(focus_looks, 10) or []]
             RESULTS["end_session"] = tool(messages, prefix, display, "end-session", MAIN)
             RESULTS["first_status"] = first.wait(60)
             RESULTS["first_stderr"] = first.stderr()
