@@ -100,16 +100,31 @@ bool is_absolute_folder(std::wstring_view folder) {
   return drive || share;
 }
 
-RuntimeOverrides resolve_runtime_overrides(const RuntimeOverrideTexts& environment, const RuntimeOverrideTexts& policy) {
+// A plain relative folder: no drive, no leading separator.
+bool is_plainly_relative(std::wstring_view folder) {
+  return !folder.empty() && !is_separator(folder[0]) && folder.find(L':') == std::wstring_view::npos;
+}
+
+bool names_edge_browser(std::wstring_view folder) {
+  std::wstring lower(folder);
+  for (wchar_t& c : lower) c = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+  return lower.find(L"\\edge\\application") != std::wstring::npos;
+}
+
+RuntimeOverrides resolve_runtime_overrides(const RuntimeOverrideTexts& environment, const RuntimeOverrideTexts& policy,
+                                           std::wstring_view program_folder) {
   const auto pick = [](const std::optional<std::wstring>& first, const std::optional<std::wstring>& second) {
     return first && !first->empty() ? first : second && !second->empty() ? second : std::nullopt;
   };
   RuntimeOverrides overrides;
   if (const auto folder = pick(environment.browser_executable_folder, policy.browser_executable_folder)) {
     const auto trimmed = without_trailing_separators(*folder);
+    const std::wstring full = is_plainly_relative(trimmed) && is_absolute_folder(program_folder)
+                                  ? std::wstring(without_trailing_separators(program_folder)) + L"\\" + std::wstring(trimmed)
+                                  : std::wstring(trimmed);
     // The browser's own folder is refused by the official loader too: it is not a runtime.
-    if (is_absolute_folder(trimmed) && trimmed.find(L"\\Edge\\Application") == std::wstring_view::npos) {
-      overrides.browser_executable_folder = std::wstring(trimmed);
+    if (is_absolute_folder(full) && !names_edge_browser(full)) {
+      overrides.browser_executable_folder = full;
     } else {
       overrides.refused_folder = *folder;
     }

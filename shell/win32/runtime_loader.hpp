@@ -66,19 +66,21 @@ struct RuntimeOverrideTexts {
 struct RuntimeOverrides {
   // An absolute folder holding a runtime of fixed version; when set, no record is consulted.
   std::wstring browser_executable_folder;
-  // A folder was named but cannot be used (relative, or the Edge browser's own): the runtime is then not
-  // looked for elsewhere, since the administrator pinned it.
+  // A folder was named but cannot be used (relative to a drive or a root, a device path, or the Edge
+  // browser's own): the runtime is then not looked for elsewhere, since the administrator pinned it.
   std::wstring refused_folder;
   std::array<bool, 4> allowed_channels{true, true, true, true};
   bool least_stable_first = false;
 };
 
 // The environment's text wins over the policy's, setting by setting. A channel list that names no
-// channel is ignored; a folder that is not absolute is refused.
-RuntimeOverrides resolve_runtime_overrides(const RuntimeOverrideTexts& environment, const RuntimeOverrideTexts& policy);
+// channel is ignored. A relative folder ("runtime\120.0") is taken from `program_folder`, the folder of the
+// program's EXE, as the official loader takes it; one relative to a drive or a root ("D:runtime", "\runtime")
+// is refused, as is one that is no folder name at all.
+RuntimeOverrides resolve_runtime_overrides(const RuntimeOverrideTexts& environment, const RuntimeOverrideTexts& policy,
+                                           std::wstring_view program_folder);
 
-// Only "X:\..." and "\\server\share\..." folders: a relative one would be looked up from wherever the
-// process happens to stand.
+// Only "X:\..." and "\\server\share\..." folders.
 bool is_absolute_folder(std::wstring_view folder);
 
 // The channels to look at, in order.

@@ -56,7 +56,7 @@ void selection() {
 
 void overrides() {
   for (const auto& c : override_cases) {
-    const auto got = shell::win32::resolve_runtime_overrides(c.environment, c.policy);
+    const auto got = shell::win32::resolve_runtime_overrides(c.environment, c.policy, program_folder);
     check(got.browser_executable_folder == c.expected.browser_executable_folder &&
               got.refused_folder == c.expected.refused_folder && got.allowed_channels == c.expected.allowed_channels &&
               got.least_stable_first == c.expected.least_stable_first,

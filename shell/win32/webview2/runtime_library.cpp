@@ -121,7 +121,25 @@ RuntimeOverrideTexts read_runtime_environment() {
           read_variable(L"WEBVIEW2_CHANNEL_SEARCH_KIND"), read_variable(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE")};
 }
 
-RuntimeOverrides runtime_overrides() { return resolve_runtime_overrides(read_runtime_environment(), read_runtime_policy()); }
+// The folder of the program's EXE, which a relative runtime folder is taken from; empty if it cannot be read.
+std::wstring program_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const auto last = path.find_last_of(L"\\/");
+  return last == std::wstring::npos ? std::wstring{} : path.substr(0, last);
+}
+
+RuntimeOverrides runtime_overrides() {
+  return resolve_runtime_overrides(read_runtime_environment(), read_runtime_policy(), program_folder());
+}
 
 bool file_exists(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());

@@ -172,6 +172,8 @@ inline RuntimeOverrides refused(std::wstring_view path) {
   return overrides;
 }
 inline constexpr std::array<bool, 4> every_channel{true, true, true, true};
+// The folder of the program's EXE that the cases are read for.
+inline constexpr std::wstring_view program_folder = L"C:\\Program Files\\Lumetra";
 
 inline const std::vector<OverrideCase> override_cases{
     {"nothing set", {}, {}, {}},
@@ -183,10 +185,14 @@ inline const std::vector<OverrideCase> override_cases{
      {.browser_executable_folder = L"D:\\policy"}, folder(L"D:\\env")},
     {"an empty variable leaves the policy in force", {.browser_executable_folder = L""},
      {.browser_executable_folder = L"D:\\policy"}, folder(L"D:\\policy")},
-    {"a relative folder is refused", {.browser_executable_folder = L"runtime\\120.0.2210.91"}, {},
-     refused(L"runtime\\120.0.2210.91")},
+    {"a relative folder is taken from the program's folder", {.browser_executable_folder = L"runtime\\120.0.2210.91\\"},
+     {}, folder(std::wstring(program_folder) + L"\\runtime\\120.0.2210.91")},
+    {"a root-relative folder is refused", {.browser_executable_folder = L"\\runtime"}, {}, refused(L"\\runtime")},
     {"a drive-relative folder is refused", {.browser_executable_folder = L"D:runtime"}, {}, refused(L"D:runtime")},
     {"a device path is refused", {.browser_executable_folder = L"\\\\?\\D:\\rt"}, {}, refused(L"\\\\?\\D:\\rt")},
+    {"the browser's own folder is refused, whatever its case",
+     {.browser_executable_folder = L"c:\\program files\\microsoft\\edge\\application\\120.0.2210.91"}, {},
+     refused(L"c:\\program files\\microsoft\\edge\\application\\120.0.2210.91")},
     {"the browser's own folder is refused",
      {}, {.browser_executable_folder = L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\120.0.2210.91"},
      refused(L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\120.0.2210.91")},

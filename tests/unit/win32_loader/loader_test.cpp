@@ -71,7 +71,7 @@ bool operator_equal(const RuntimeOverrides& a, const RuntimeOverrides& b) {
 TEST(RuntimeLoader, ReadsTheOverrides) {
   for (const auto& c : override_cases) {
     SCOPED_TRACE(std::string(c.name));
-    const auto overrides = shell::win32::resolve_runtime_overrides(c.environment, c.policy);
+    const auto overrides = shell::win32::resolve_runtime_overrides(c.environment, c.policy, program_folder);
     EXPECT_TRUE(operator_equal(overrides, c.expected))
         << "folder " << narrow(overrides.browser_executable_folder) << ", refused " << narrow(overrides.refused_folder)
         << ", least stable first " << overrides.least_stable_first;
