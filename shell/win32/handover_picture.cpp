@@ -36,13 +36,26 @@ bool Win32Backend::hold_close_for_picture(WindowId closing) {
     const auto found = windows_.find(id);
     return found == windows_.end() || shows_page(*found->second);
   });
-  if (pictures_awaited_.empty() || !task_window_) return false;
+  // Nothing left to uncover (the last window awaited is the one closing, as when the program ends): a close
+  // held for it goes now too, inside the same message.
+  if (pictures_awaited_.empty()) {
+    release_held_closes();
+    return false;
+  }
   if (closes_held_.empty()) {
     closes_held_since_ = std::chrono::steady_clock::now();
-    SetTimer(task_window_, picture_timer, picture_check_ms, nullptr);
+    if (!task_window_ || !SetTimer(task_window_, picture_timer, picture_check_ms, nullptr)) return false;
   }
   closes_held_.push_back(closing);
   return true;
+}
+
+void Win32Backend::release_held_closes() {
+  if (closes_held_.empty()) return;
+  KillTimer(task_window_, picture_timer);
+  for (const WindowId id : std::exchange(closes_held_, {})) {
+    if (windows_.contains(id)) destroy_window(id);
+  }
 }
 
 void Win32Backend::check_pictures() {
@@ -55,9 +68,7 @@ void Win32Backend::check_pictures() {
   });
   if (!pictures_awaited_.empty() && !closes_held_.empty()) return;
   KillTimer(task_window_, picture_timer);
-  for (const WindowId id : std::exchange(closes_held_, {})) {
-    if (windows_.contains(id)) destroy_window(id);
-  }
+  release_held_closes();
 }
 
 }  // namespace shell::win32

@@ -23,6 +23,8 @@ std::optional<LRESULT> answer_outside_request(NativeWindow& window, UINT message
       backend.host().on_quit_requested();
       return 0;
     case WM_COPYDATA: {
+      // Any program on the desktop may send it.
+      if (!lparam) return FALSE;
       auto address = SingleInstance::handed_address(*reinterpret_cast<const COPYDATASTRUCT*>(lparam));
       // The later start waits in SendMessage until this returns: the address is opened after it.
       if (!address || !backend.post([&backend, address = std::move(*address)] {

@@ -57,9 +57,9 @@ void wake() {
   if (wake_posted || waiting.empty()) return;
   const HWND window = wake_window();
   wake_posted = window && PostMessageW(window, work_waiting, 0, 0);
-  if (wake_posted) return;
-  log_line("could not put off work until the web view's event returned; it runs now");
-  run_waiting();
+  // Run here, inside the runtime's call, the work would do what it was put off for; it waits for the next
+  // handler's end instead.
+  if (!wake_posted) log_line("could not put off work until the web view's event returned; it waits for the next one");
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ BOOL CALLBACK find_marked(HWND window, LPARAM data) noexcept {
 }
 
 // Asks the first start's window to come to the front, or hands it the address; whether it was heard.
-bool ask_first_start(HWND window, UINT activation, const std::string& outside_address) {
+enum class Asked { heard, unheard, timed_out };
+
+Asked ask_first_start(HWND window, UINT activation, const std::string& outside_address) {
   DWORD_PTR answer = 0;
   LRESULT sent = 0;
   if (outside_address.empty()) {
@@ -64,7 +66,8 @@ bool ask_first_start(HWND window, UINT activation, const std::string& outside_ad
     sent = SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
                                answer_limit_ms, &answer);
   }
-  return sent && static_cast<LRESULT>(answer) == SingleInstance::heard;
+  if (sent) return static_cast<LRESULT>(answer) == SingleInstance::heard ? Asked::heard : Asked::unheard;
+  return GetLastError() == ERROR_TIMEOUT ? Asked::timed_out : Asked::unheard;
 }
 
 }  // namespace
@@ -103,7 +106,14 @@ detail::InstanceClaim SingleInstance::claim(const std::string& identifier, const
       DWORD process = 0;
       GetWindowThreadProcessId(search.found, &process);
       AllowSetForegroundWindow(process);
-      if (ask_first_start(search.found, activation_, outside_address)) return detail::InstanceClaim::raised_running;
+      const Asked asked = ask_first_start(search.found, activation_, outside_address);
+      if (asked == Asked::heard) return detail::InstanceClaim::raised_running;
+      // A message whose wait ran out is still delivered once the first start gets to it: sent again, the same
+      // address would open twice.
+      if (asked == Asked::timed_out && !outside_address.empty()) {
+        log_line("the running program did not answer in time; the address may still reach it");
+        return detail::InstanceClaim::running_silent;
+      }
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       log_line("the program is running already but did not answer; this start ends");

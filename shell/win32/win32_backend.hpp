@@ -72,6 +72,7 @@ class Win32Backend final : public detail::Backend {
   // that window blank.
   void await_picture(WindowId id);
   bool hold_close_for_picture(WindowId closing);
+  void release_held_closes();
   // Defined in popup_window.cpp: the window of a pop-up that the core granted a page of `opener`.
   void open_popup(WindowId opener, PopupRequest request);
   // The highest of the program's visible windows other than `except`, or null.
