@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <utility>
+
 #include "core/bridge/script_scope.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"
@@ -24,30 +26,30 @@ using namespace webview2;
 
 // Answers one bridge call as a JSON web message; the envelope carries the call's id, which the page's
 // bridge matches to its waiting promise. The answer is parsed by the engine as JSON, never run as script.
-// An answer goes only to the document that asked: once a navigation has begun, the runtime would hand it to
-// whatever document is current at delivery, possibly another site's.
+// An answer goes only to the document that asked (WebView::answer): the runtime would hand it to whatever
+// document is current at delivery, possibly another site's.
 class WebMessageReply final : public detail::ReplyChannel {
  public:
-  WebMessageReply(ComPtr<ICoreWebView2> page, std::weak_ptr<const WebView> view)
+  WebMessageReply(ComPtr<ICoreWebView2> page, std::weak_ptr<WebView> view)
       : page_(std::move(page)), view_(std::move(view)) {
-    if (auto asked = view_.lock()) starts_ = asked->navigation_starts();
+    if (auto asked = view_.lock()) document_ = asked->document();
   }
 
   void send(std::string envelope) override {
-    const auto view = view_.lock();
-    if (!view || !view->same_document(starts_)) {
-      log_line("an answer to a page that has navigated since it asked was dropped");
-      return;
-    }
-    if (const HRESULT posted = page_->PostWebMessageAsJson(to_wide(envelope).c_str()); FAILED(posted))
-      log_line("an answer to the page was not delivered: " + hresult_text(posted));
+    if (auto view = view_.lock()) return view->answer(std::move(page_), document_, std::move(envelope));
+    log_line("an answer to a page whose window has gone was dropped");
   }
 
  private:
   ComPtr<ICoreWebView2> page_;
-  std::weak_ptr<const WebView> view_;
-  std::uint64_t starts_ = 0;
+  std::weak_ptr<WebView> view_;
+  std::uint64_t document_ = 0;
 };
+
+void post_answer(ICoreWebView2& page, const std::string& envelope) {
+  if (const HRESULT posted = page.PostWebMessageAsJson(to_wide(envelope).c_str()); FAILED(posted))
+    log_line("an answer to the page was not delivered: " + hresult_text(posted));
+}
 
 std::wstring reason_phrase(int status) {
   switch (status) {
@@ -249,7 +251,6 @@ HRESULT WebView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs
   if (host_.allow_navigation(setup_.window, detail::NavigationAsk{from, target, user_initiated == TRUE})) {
     navigations_.insert(id);
     latest_navigation_ = id;
-    ++navigation_starts_;
     return S_OK;
   }
   // A redirect of an allowed navigation may be refused too; it then ends as cancelled.
@@ -304,6 +305,27 @@ HRESULT WebView::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args) 
   const std::string message_json = take_runtime_string(message);
   host_.on_page_message(setup_.window, document_url, message_json, std::make_unique<WebMessageReply>(page_, weak_from_this()));
   return S_OK;
+}
+
+void WebView::answer(ComPtr<ICoreWebView2> page, std::uint64_t document, std::string envelope) {
+  if (closed_ || document != documents_ || !page) {
+    log_line("an answer to a page that has navigated since it asked was dropped");
+  } else if (!navigations_.empty()) {
+    held_answers_.push_back(HeldAnswer{std::move(page), document, std::move(envelope)});
+  } else {
+    post_answer(*page.get(), envelope);
+  }
+}
+
+void WebView::settle_held_answers() {
+  if (!navigations_.empty()) return;
+  for (auto& held : std::exchange(held_answers_, {})) {
+    if (!closed_ && held.document == documents_) {
+      post_answer(*held.page.get(), held.envelope);
+    } else {
+      log_line("an answer to a page that has navigated since it asked was dropped");
+    }
+  }
 }
 
 HRESULT WebView::on_resource_request(ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -369,6 +391,7 @@ void WebView::close() {
   if (closed_) return;
   closed_ = true;
   complete_request();
+  held_answers_.clear();
   if (controller_) close_controller(std::move(controller_));
   page_.reset();
   controller_.reset();

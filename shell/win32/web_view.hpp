@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/backend.hpp"
 #include "win32/webview2/com_ptr.hpp"
@@ -100,13 +101,14 @@ class WebView : public std::enable_shared_from_this<WebView> {
   std::string current_url() const;
   // A top-level navigation is under way, or the first has not been started yet.
   bool loading() const { return !closed_ && (!navigable_ || !navigations_.empty()); }
-  // Whether an answer to a message that arrived when navigation_starts() was `starts` still reaches the
-  // document that sent it: no top-level navigation has started since, and none is under way (the runtime
-  // delivers a message to the document current at delivery, which may be the next one).
-  bool same_document(std::uint64_t starts) const {
-    return !closed_ && starts == navigation_starts_ && navigations_.empty();
-  }
-  std::uint64_t navigation_starts() const { return navigation_starts_; }
+  // Counts the documents the view has shown. A top-level navigation that ended in a page (its own, or an error
+  // page) replaced the document; one cancelled or aborted (a download, window.stop(), a link handed out, one a
+  // newer navigation replaced) left it.
+  std::uint64_t document() const { return documents_; }
+  // Posts an answer to `document`, the document that asked, through `page`: dropped once another document has
+  // replaced it, and held while a top-level navigation is under way, since the runtime delivers a message to
+  // whichever document is current then, which may be the next one.
+  void answer(webview2::ComPtr<webview2::ICoreWebView2> page, std::uint64_t document, std::string envelope);
   // Counts the controllers made for the view; a report about an older one is out of date.
   unsigned controller_number() const { return controller_number_; }
   // After its process failed: closes the controller and forgets the page, remembering its address. The
@@ -174,7 +176,15 @@ class WebView : public std::enable_shared_from_this<WebView> {
   // only its end says what the window shows.
   std::set<std::uint64_t> navigations_;
   std::optional<std::uint64_t> latest_navigation_;
-  std::uint64_t navigation_starts_ = 0;
+  std::uint64_t documents_ = 0;
+  struct HeldAnswer {
+    webview2::ComPtr<webview2::ICoreWebView2> page;
+    std::uint64_t document;
+    std::string envelope;
+  };
+  std::vector<HeldAnswer> held_answers_;  // until the navigations under way have ended
+  // Once no navigation is under way: the held answers whose document still stands go, the rest are dropped.
+  void settle_held_answers();
   bool probing_ = false;  // a probe_responsiveness() script is out
 };
 

@@ -70,16 +70,19 @@ HRESULT WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventAr
   if (FAILED(args->get_NavigationId(&id))) id = 0;
   navigations_.erase(id);
   BOOL success = TRUE;
-  if (FAILED(args->get_IsSuccess(&success))) return S_OK;
+  if (FAILED(args->get_IsSuccess(&success))) success = FALSE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  if (!success && FAILED(args->get_WebErrorStatus(&status))) status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  const detail::LoadFailure failure = load_failure_of(status);
+  if (success || (failure != detail::LoadFailure::cancelled && failure != detail::LoadFailure::aborted)) ++documents_;
+  settle_held_answers();
   const bool latest = latest_navigation_ == id;
   // After a failure the engine's address is the one it tried.
   if (std::string url = source_of(*page_.get()); !url.empty() && latest) last_url_ = std::move(url);
   if (success || !latest) return S_OK;
-  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-  if (FAILED(args->get_WebErrorStatus(&status))) status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   // The engine's own error page stays where the core shows nothing else: nothing here lets a page past a
   // certificate error.
-  host_.on_load_failed(setup_.window, last_url_, load_failure_of(status));
+  host_.on_load_failed(setup_.window, last_url_, failure);
   return S_OK;
 }
 
@@ -117,6 +120,9 @@ void WebView::let_go() {
   queued_url_.reset();
   navigations_.clear();
   latest_navigation_.reset();
+  // The next controller's page is another document.
+  ++documents_;
+  held_answers_.clear();
   // The person at a window in front keeps typing into the new view.
   if (GetForegroundWindow() == parent_) focus_wanted_ = true;
   // Whatever the old controller (or one still being made) reports from now on is out of date.

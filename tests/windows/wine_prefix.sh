@@ -6,8 +6,9 @@
 set -euo pipefail
 prefix=$1
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
-# Without Mono and Gecko: the program needs neither, and Wine would offer to download them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Without Mono and Gecko: the program needs neither, and Wine would offer to download them. Without the menu
+# builder, which would write menu folders and desktop entries into this machine's home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ "${2:-}" = stop ]; then
   wineserver -k 2>/dev/null || true  # fails only when no server runs
   exit 0

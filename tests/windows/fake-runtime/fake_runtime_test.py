@@ -525,12 +525,20 @@ class Reach(unittest.TestCase):
                  for uri, started in link_ids.items() if event["id"] == started}
         leaving = [event for event in run.find("message", view=main)
                    if (event["json"].get("payload") or {}).get("name") == "Leaving"]
+        downloading = [event for event in run.find("message", view=main)
+                       if (event["json"].get("payload") or {}).get("name") == "Downloading"]
+        download_answers = [(event["document"], event["json"]) for event in run.find("answer", view=main)
+                            if downloading and (event["json"] or {}).get("id") == downloading[0]["json"]["id"]
+                            and event["document"] == downloading[0]["document"]]
         stray = [event for event in run.find("answer", view=main)
                  if leaving and event["document"] != leaving[0]["document"]]
         cases += [
             ("a download's link ends aborted", [(ended.get(app + uri) or {}).get("web_error_status")
                                                  for uri in ("/report.pdf?session=secret", "/slides.zip?session=secret")],
              [ABORTED, ABORTED]),
+            ("a call made as a download's link is followed is answered in the page that stays", download_answers,
+             [(downloading[0]["document"], {"id": downloading[0]["json"]["id"], "ok": "Hello Downloading from C++!"})]
+             if downloading else ["the call was never made"]),
             ("a stopped load ends aborted", (ended.get(app + "/slow") or {}).get("web_error_status"), ABORTED),
             ("the server's login page shows, unsuccessfully", (ended.get(app + "/restricted") or {}).get("success"),
              False),

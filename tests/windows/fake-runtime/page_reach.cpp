@@ -23,6 +23,32 @@ constexpr int connection_aborted = 9;  // COREWEBVIEW2_WEB_ERROR_STATUS
 constexpr int credentials_required = 17;
 constexpr const wchar_t* elsewhere = L"https://elsewhere.example";
 
+// The runtime takes the download over: DownloadStarting, then each change of its state.
+void save_download(View& view, const std::wstring& uri, const std::wstring& result_path,
+                   const std::vector<DownloadState>& states) {
+  const auto handlers = handlers_for(view, "add_DownloadStarting");
+  void* operation = make_download_operation(uri, result_path);
+  void* args = make_download_starting_args(operation);
+  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
+  release(args);
+  // It saves it (its own UI, the Downloads folder), and reports each change of its state.
+  unsigned delay = 10;
+  for (std::size_t index = 0; index < states.size(); ++index) {
+    const bool last = index + 1 == states.size();
+    later(delay, [&view, operation, uri, state = states[index], last, starting = handlers.size()] {
+      Json event = view_fields(view);
+      event["uri"] = to_utf8(uri);
+      event["handlers"] = starting;
+      event["state"] = state.state;
+      event["interrupt_reason"] = state.interrupt_reason;
+      event["state_handlers"] = change_download(operation, state.state, state.interrupt_reason);
+      log_event(last ? "download_ended" : "download_changed", std::move(event));
+      if (last) release(operation);
+    });
+    delay += 10;
+  }
+}
+
 }  // namespace
 
 void page_asks_permission(View& view, std::uint64_t navigation, std::wstring frame_uri, int kind) {
@@ -44,35 +70,16 @@ void page_asks_permission(View& view, std::uint64_t navigation, std::wstring fra
 }
 
 void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std::wstring result_path,
-                    std::vector<DownloadState> states) {
+                    std::vector<DownloadState> states, std::function<void()> meanwhile) {
   if (!current(view, navigation)) return;
   // A link: the navigation starts, and once the answer turns out to be a file it ends aborted, before the
   // download starts; the page that was showing stays.
   const auto id = page_starts_navigation(view, uri, true);
   if (!id) return;
   begin_navigation(view, *id);
+  if (meanwhile) meanwhile();
   complete_pending_navigation(view, false, connection_aborted);
-  const auto handlers = handlers_for(view, "add_DownloadStarting");
-  void* operation = make_download_operation(uri, result_path);
-  void* args = make_download_starting_args(operation);
-  for (const Held& handler : handlers) invoke_handler(handler.get(), view.webview, args);
-  release(args);
-  // The runtime saves it (its own UI, the Downloads folder), and reports each change of its state.
-  unsigned delay = 10;
-  for (std::size_t index = 0; index < states.size(); ++index) {
-    const bool last = index + 1 == states.size();
-    later(delay, [&view, operation, uri, state = states[index], last, starting = handlers.size()] {
-      Json event = view_fields(view);
-      event["uri"] = to_utf8(uri);
-      event["handlers"] = starting;
-      event["state"] = state.state;
-      event["interrupt_reason"] = state.interrupt_reason;
-      event["state_handlers"] = change_download(operation, state.state, state.interrupt_reason);
-      log_event(last ? "download_ended" : "download_changed", std::move(event));
-      if (last) release(operation);
-    });
-    delay += 10;
-  }
+  save_download(view, uri, result_path, states);
 }
 
 // A sign-in page in a pop-up names itself, and closes its window once the person has signed in.
@@ -130,10 +137,15 @@ void reach_beyond(View& view, std::uint64_t navigation, unsigned delay, unsigned
       [&view, navigation, app] { page_asks_permission(view, navigation, app + L"/", camera); },
       [&view, navigation, other] { page_asks_permission(view, navigation, other + L"/", camera); },
       // A download saved, one the person cancelled, and one the person paused and resumed; their addresses
-      // carry a session.
+      // carry a session. While the first link's navigation is under way the page calls the shell: the page
+      // stays, and so the call's answer still reaches it.
       [&view, navigation, app] {
         page_downloads(view, navigation, app + L"/report.pdf?session=secret",
-                       L"C:\\users\\person\\Downloads\\report.pdf", {{download_completed, 0}});
+                       L"C:\\users\\person\\Downloads\\report.pdf", {{download_completed, 0}}, [&view, navigation] {
+                         send_page_message(view, navigation,
+                                           Json{{"id", view.next_message_id++}, {"key", view.bridge_key},
+                                                {"cmd", "greet"}, {"payload", {{"name", "Downloading"}}}});
+                       });
       },
       [&view, navigation, app] {
         page_downloads(view, navigation, app + L"/notes.txt?session=secret",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,13 +50,13 @@ void page_asks_permission(View& view, std::uint64_t navigation, std::wstring fra
 
 // The page follows a link to `uri`, whose answer is a download: its navigation ends aborted, the page stays,
 // and the runtime saves it as `result_path`, going through `states` (COREWEBVIEW2_DOWNLOAD_STATE with the
-// interrupt reason), the last of which is final.
+// interrupt reason), the last of which is final. `meanwhile` runs while the navigation is under way.
 struct DownloadState {
   int state;
   int interrupt_reason;
 };
 void page_downloads(View& view, std::uint64_t navigation, std::wstring uri, std::wstring result_path,
-                    std::vector<DownloadState> states);
+                    std::vector<DownloadState> states, std::function<void()> meanwhile = {});
 
 // With LUMETRA_FAKE_RUNTIME_REACH=1, the first remote page reaches beyond itself in every way the program
 // decides on (pop-ups, links out, other schemes, permissions, downloads), each `step` ms after the one before,
