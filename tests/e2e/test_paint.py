@@ -80,7 +80,10 @@ class Watch:
         once it is on screen above it. Meanwhile, a few times, how main and the loading window are stacked
         while both are up."""
         if not self.display.program_stacks:
-            windows = self.display.top_levels()
+            # Mapped: top_levels() lists unmapped windows too, and main is realised long before it is shown.
+            # Which of the hidden windows is topmost depends on the order in which they were made (main, or
+            # the engine's own), and an unmapped main on top is no hand-over: its grab fails at once.
+            windows = [window for window in self.display.top_levels() if window.mapped]
             if windows and windows[0].title == MAIN:
                 return windows[0]
         if self.display.mapped_id(LOADING):

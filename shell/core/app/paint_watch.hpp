@@ -58,11 +58,12 @@ class PaintWatch {
   // Whether a "painted" signal from `document_url` would count for the window: the page has the bridge and
   // will send one once it has painted.
   bool signals_from(WindowId id, std::string_view document_url) const;
-  // A top-level load of the window ended without its page (the engine's error page, or the document that was
-  // there, about:blank at first): no signal is to be expected from what it shows until a new load starts.
+  // A top-level load of the window ended in an error page instead of its page: no signal is to be expected
+  // from what it shows until a new load starts.
   void load_left_no_page(WindowId id);
   void load_started(WindowId id);
-  // Whether a signal from `document_url` may still come: signals_from(), unless a load left no page since.
+  // Whether a signal from `document_url` may still come: signals_from(), unless a load ended in an error page
+  // since.
   bool signal_expected(WindowId id, std::string_view document_url) const;
   // The wait that `round` started has run out without a signal. True when the window was still waiting:
   // the shell then stops waiting for it.

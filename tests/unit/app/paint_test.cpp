@@ -186,13 +186,11 @@ TEST(Coordination, APageStillLoadingHoldsTheCloseUntilItHasLoadedAndHadItsMoment
   EXPECT_TRUE(loading_window_closes_within_10s(app));
 }
 
-// What a load leaves behind when it ends without its page (the engine's error page, or about:blank after the
-// first load) never signals; a page loaded after it is waited for again.
-TEST(Coordination, ALoadThatEndsWithoutItsPageHoldsTheCloseOnlyUntilTheLimit) {
+// The error page a load ends in never signals; a page loaded after it is waited for again.
+TEST(Coordination, ALoadThatEndsInAnErrorPageHoldsTheCloseOnlyUntilTheLimit) {
   using namespace std::chrono_literals;
   using shell::detail::LoadFailure;
-  for (const LoadFailure why : {LoadFailure::aborted, LoadFailure::authentication_required, LoadFailure::http_error,
-                                LoadFailure::unknown}) {
+  for (const LoadFailure why : {LoadFailure::authentication_required, LoadFailure::http_error, LoadFailure::unknown}) {
     HeadlessApp app(two_window_context(), waits_while_loading(1h, 50ms));
     app.backend().load_fails(*app.backend().window_id("main"), main_page, why);
     hand_over(app);
@@ -201,7 +199,7 @@ TEST(Coordination, ALoadThatEndsWithoutItsPageHoldsTheCloseOnlyUntilTheLimit) {
   {
     HeadlessApp app(two_window_context(), waits_while_loading(1h, 50ms));
     const auto main = *app.backend().window_id("main");
-    app.backend().load_fails(main, main_page, LoadFailure::aborted);
+    app.backend().load_fails(main, main_page, LoadFailure::unknown);
     app.backend().on_ui_thread([&](shell::detail::BackendHost& host) {
       EXPECT_TRUE(host.allow_navigation(main, {"about:blank", main_page + "again", false}));
     });
@@ -211,13 +209,14 @@ TEST(Coordination, ALoadThatEndsWithoutItsPageHoldsTheCloseOnlyUntilTheLimit) {
     app.paint("main");
     EXPECT_TRUE(loading_window_closes_within_10s(app));
   }
-  {
-    // A cancelled load leaves the page that was there, which will still signal.
+  // A cancelled or aborted load (a link the shell refused, a download) leaves the page that was there, which
+  // will still signal.
+  for (const LoadFailure why : {LoadFailure::cancelled, LoadFailure::aborted}) {
     HeadlessApp app(two_window_context(), waits_while_loading(1h, 50ms));
-    app.backend().load_fails(*app.backend().window_id("main"), main_page, LoadFailure::cancelled);
+    app.backend().load_fails(*app.backend().window_id("main"), main_page, why);
     hand_over(app);
     std::this_thread::sleep_for(500ms);
-    EXPECT_FALSE(contains(app.backend().journal(), "close splashscreen")) << "gave up after a cancelled load";
+    EXPECT_FALSE(contains(app.backend().journal(), "close splashscreen")) << static_cast<int>(why);
   }
 }
 
