@@ -19,11 +19,14 @@ namespace {
 constexpr auto picture_wait = std::chrono::milliseconds(1500);
 constexpr UINT picture_check_ms = 16;  // about a frame
 
-bool shows_page(const NativeWindow& window) {
+}  // namespace
+
+bool Win32Backend::picture_arrived(WindowId id) const {
+  const auto found = windows_.find(id);
+  if (found == windows_.end()) return true;
+  const NativeWindow& window = *found->second;
   return !window.web_view || client_area_shows_page(window.hwnd, window.web_view->blank_colour());
 }
-
-}  // namespace
 
 void Win32Backend::await_picture(WindowId id) {
   if (std::find(pictures_awaited_.begin(), pictures_awaited_.end(), id) == pictures_awaited_.end())
@@ -32,10 +35,7 @@ void Win32Backend::await_picture(WindowId id) {
 
 bool Win32Backend::hold_close_for_picture(WindowId closing) {
   std::erase(pictures_awaited_, closing);
-  std::erase_if(pictures_awaited_, [this](WindowId id) {
-    const auto found = windows_.find(id);
-    return found == windows_.end() || shows_page(*found->second);
-  });
+  std::erase_if(pictures_awaited_, [this](WindowId id) { return picture_arrived(id); });
   // Nothing left to uncover (the last window awaited is the one closing, as when the program ends): a close
   // held for it goes now too, inside the same message.
   if (pictures_awaited_.empty()) {
@@ -51,8 +51,7 @@ bool Win32Backend::hold_close_for_picture(WindowId closing) {
 }
 
 void Win32Backend::release_held_closes() {
-  if (closes_held_.empty()) return;
-  KillTimer(task_window_, picture_timer);
+  if (task_window_) KillTimer(task_window_, picture_timer);
   for (const WindowId id : std::exchange(closes_held_, {})) {
     if (windows_.contains(id)) destroy_window(id);
   }
@@ -61,14 +60,11 @@ void Win32Backend::release_held_closes() {
 void Win32Backend::check_pictures() {
   const bool late = std::chrono::steady_clock::now() - closes_held_since_ >= picture_wait;
   std::erase_if(pictures_awaited_, [this, late](WindowId id) {
-    const auto found = windows_.find(id);
-    if (found == windows_.end() || shows_page(*found->second)) return true;
+    if (picture_arrived(id)) return true;
     if (late) log_line("window " + std::to_string(id) + " still shows no page on screen; uncovering it anyway");
     return late;
   });
-  if (!pictures_awaited_.empty() && !closes_held_.empty()) return;
-  KillTimer(task_window_, picture_timer);
-  release_held_closes();
+  if (pictures_awaited_.empty() || closes_held_.empty()) release_held_closes();
 }
 
 }  // namespace shell::win32

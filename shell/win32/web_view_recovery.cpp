@@ -2,6 +2,7 @@
 // what a new controller needs to take over a window whose old one is gone.
 #include <utility>
 
+#include "core/app/load_failure_rule.hpp"
 #include "shell/log.hpp"
 #include "win32/system_error.hpp"
 #include "win32/web_view.hpp"
@@ -74,7 +75,7 @@ HRESULT WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventAr
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   if (!success && FAILED(args->get_WebErrorStatus(&status))) status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   const detail::LoadFailure failure = load_failure_of(status);
-  if (success || (failure != detail::LoadFailure::cancelled && failure != detail::LoadFailure::aborted)) ++documents_;
+  if (success || !detail::leaves_document(failure)) ++documents_;
   settle_held_answers();
   const bool latest = latest_navigation_ == id;
   // After a failure the engine's address is the one it tried.

@@ -73,6 +73,8 @@ class Win32Backend final : public detail::Backend {
   void await_picture(WindowId id);
   bool hold_close_for_picture(WindowId closing);
   void release_held_closes();
+  // The window shows more than its view's blank background, or is gone.
+  bool picture_arrived(WindowId id) const;
   // Defined in popup_window.cpp: the window of a pop-up that the core granted a page of `opener`.
   void open_popup(WindowId opener, PopupRequest request);
   // The highest of the program's visible windows other than `except`, or null.

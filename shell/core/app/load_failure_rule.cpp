@@ -21,4 +21,6 @@ std::optional<RecoveryReason> offline_reason(LoadFailure why) {
   return std::nullopt;
 }
 
+bool leaves_document(LoadFailure why) { return why == LoadFailure::cancelled || why == LoadFailure::aborted; }
+
 }  // namespace shell::detail

@@ -13,4 +13,8 @@ namespace shell::detail {
 // explain) leaves the window showing what it shows: the page that was there, or the engine's own page.
 std::optional<RecoveryReason> offline_reason(LoadFailure why);
 
+// Whether such a load left the document that was there (cancelled, or aborted: a download, window.stop(), a
+// link refused or handed out); any other replaced it with an error page or the server's answer.
+bool leaves_document(LoadFailure why);
+
 }  // namespace shell::detail

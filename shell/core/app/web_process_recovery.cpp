@@ -109,10 +109,9 @@ void AppCore::on_load_failed(WindowId window, std::string_view url, LoadFailure 
   if (!reason || !http_or_https(url) || !http_or_https(start_url)) {
     // A cancelled load is the shell's or the person's own doing, and says nothing worth a line.
     if (why == LoadFailure::cancelled) return;
-    // An aborted one (a download, window.stop(), a link the shell refused) leaves the document that was there,
-    // which may still signal its paint. Any other puts an error page in its place, which never does: a
-    // hand-over must not wait a minute for it.
-    if (why != LoadFailure::aborted) paint_watch_.load_left_no_page(window);
+    // An aborted one leaves the document that was there, which may still signal its paint. Any other puts an
+    // error page in its place, which never does: a hand-over must not wait a minute for it.
+    if (!leaves_document(why)) paint_watch_.load_left_no_page(window);
     log_line("window " + label + ": loading its page did not end in it (" + std::string(describe(why)) +
              "); the page stays");
     return;

@@ -20,10 +20,7 @@ constexpr unsigned report_interval_ms = 15000;
 constexpr unsigned kept_check_ms = 3000;
 constexpr char typed_text[] = "the answer typed before the busy spell";
 
-unsigned busy_ms() {
-  const auto asked = environment_variable(L"LUMETRA_FAKE_RUNTIME_T8_BUSY_MS");
-  return asked ? static_cast<unsigned>(std::stoul(*asked)) : 40000;
-}
+unsigned busy_ms() { return number_variable(L"LUMETRA_FAKE_RUNTIME_T8_BUSY_MS", 40000); }
 
 // Per view: whether its page is busy, and what waits for it to answer.
 struct Spell {

@@ -18,13 +18,7 @@ namespace {
 // How long a controller takes to be made: LUMETRA_FAKE_RUNTIME_T4=<ms> makes it long enough for a test to
 // destroy its parent window meanwhile.
 unsigned creation_ms() {
-  static const unsigned ms = [] {
-    try {
-      return static_cast<unsigned>(std::stoul(environment_variable(L"LUMETRA_FAKE_RUNTIME_T4").value_or(L"30")));
-    } catch (const std::exception&) {
-      return 30u;
-    }
-  }();
+  static const unsigned ms = number_variable(L"LUMETRA_FAKE_RUNTIME_T4", 30);
   return ms;
 }
 

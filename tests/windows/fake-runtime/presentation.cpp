@@ -18,17 +18,11 @@ bool v2_on() {
   return on;
 }
 
-// 0 when frames reach the screen as they are made.
+// 0 when frames reach the screen as they are made; "1" switches the default delay on.
 unsigned present_delay_ms() {
   static const unsigned delay = [] {
-    const std::wstring value = environment_variable(L"LUMETRA_FAKE_RUNTIME_V3").value_or(L"0");
-    if (value == L"0" || value.empty()) return 0u;
-    if (value == L"1") return default_present_delay_ms;
-    try {
-      return static_cast<unsigned>(std::stoul(value));
-    } catch (const std::exception&) {
-      return default_present_delay_ms;
-    }
+    const unsigned asked = number_variable(L"LUMETRA_FAKE_RUNTIME_V3", 0);
+    return asked == 1 ? default_present_delay_ms : asked;
   }();
   return delay;
 }

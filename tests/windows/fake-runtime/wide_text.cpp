@@ -3,6 +3,8 @@
 #include <objbase.h>
 
 #include <cstring>
+#include <exception>
+#include <string>
 
 namespace fake {
 
@@ -53,6 +55,16 @@ std::optional<std::wstring> environment_variable(const wchar_t* name) {
   const DWORD written = GetEnvironmentVariableW(name, value.data(), size);
   value.resize(written);
   return value;
+}
+
+unsigned number_variable(const wchar_t* name, unsigned fallback) {
+  const auto value = environment_variable(name);
+  if (!value || value->empty()) return fallback;
+  try {
+    return static_cast<unsigned>(std::stoul(*value));
+  } catch (const std::exception&) {
+    return fallback;
+  }
 }
 
 }  // namespace fake

@@ -24,5 +24,7 @@ std::optional<std::wstring> take(LPWSTR text);
 
 // Reads a variable of the process environment.
 std::optional<std::wstring> environment_variable(const wchar_t* name);
+// A variable that holds a number (of milliseconds), or `fallback` when it is unset or no number.
+unsigned number_variable(const wchar_t* name, unsigned fallback);
 
 }  // namespace fake
